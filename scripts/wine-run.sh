@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under the project's Wine prefix, with Wine's heap
+# checking on: freed blocks are filled with 0xFEEEFEEE, so a use after free shows. Any
+# heap error that Wine reports fails the run even when the program itself succeeded.
+top=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="${WINEPREFIX:-$top/.wine}" WINEARCH=win32
+export WINEDEBUG="${ORVU_WINEDEBUG:--all,warn+heap}"
+errs=$(mktemp)
+trap 'rm -f "$errs"' EXIT
+# Wine's stderr goes to a file rather than a pipe: the wineserver and service processes
+# that Wine starts inherit it and would hold a pipe open after the program ends.
+wine "$@" 2>"$errs"
+rc=$?
+cat "$errs" >&2
+if grep -q -E '^[0-9a-f]*:?(err|warn):heap' "$errs"; then
+  echo "wine-run: Wine reported heap errors" >&2
+  [ $rc = 0 ] && rc=3
+fi
+exit $rc
