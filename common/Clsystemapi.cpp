@@ -1,0 +1,5 @@
+#include "common/Clsystemapi.h"
+
+clSystemApi SystemApi = {
+    ::LoadLibraryA, ::GetProcAddress, ::FreeLibrary, ::GetVersionExA, ::GetSystemInfo, ::GetTickCount,
+};

@@ -1,0 +1,37 @@
+// The system entry points that the suite reaches through a table instead of calling
+// them directly: the loader (so that run-time binding can be fed other modules and
+// names), the version and processor queries, and the tick count. Production code
+// calls SystemApi.X(...); the table starts filled with the real functions. Tests put
+// their own functions in with clScopedOverride for the length of a test, which is how
+// a test gives the program Windows 98, a server edition or a clock of its choice.
+//
+// The device layer keeps its own table of this same kind (device requests).
+#pragma once
+
+#include <windows.h>
+
+struct clSystemApi {
+  HMODULE(WINAPI* LoadLibraryA)(LPCSTR name);
+  FARPROC(WINAPI* GetProcAddress)(HMODULE module, LPCSTR name);
+  BOOL(WINAPI* FreeLibrary)(HMODULE module);
+  BOOL(WINAPI* GetVersionExA)(LPOSVERSIONINFOA info);
+  VOID(WINAPI* GetSystemInfo)(LPSYSTEM_INFO info);
+  DWORD(WINAPI* GetTickCount)();
+};
+
+extern clSystemApi SystemApi;
+
+// Puts a value into a table slot (or any variable) and gives the old one back when
+// the scope ends.
+template <class T>
+class clScopedOverride {
+ public:
+  clScopedOverride(T& slot, T value) : slot_(slot), saved_(slot) { slot_ = value; }
+  ~clScopedOverride() { slot_ = saved_; }
+  clScopedOverride(const clScopedOverride&) = delete;
+  clScopedOverride& operator=(const clScopedOverride&) = delete;
+
+ private:
+  T& slot_;
+  T saved_;
+};
