@@ -1,5 +1,9 @@
 #include "common/Clsystemapi.h"
 
+#include <ras.h>
+
 clSystemApi SystemApi = {
-    ::LoadLibraryA, ::GetProcAddress, ::FreeLibrary, ::GetVersionExA, ::GetSystemInfo, ::GetTickCount,
+    ::LoadLibraryA,         ::GetProcAddress,       ::FreeLibrary,         ::GetVersionExA,
+    ::GetSystemInfo,        ::GetTickCount,         ::GetWindowsDirectoryA, ::GetWindowsDirectoryW,
+    ::GetSystemDirectoryA,  ::RasGetErrorStringW,
 };

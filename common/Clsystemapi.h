@@ -1,9 +1,12 @@
 // The system entry points that the suite reaches through a table instead of calling
 // them directly: the loader (so that run-time binding can be fed other modules and
-// names), the version and processor queries, and the tick count. Production code
-// calls SystemApi.X(...); the table starts filled with the real functions. Tests put
-// their own functions in with clScopedOverride for the length of a test, which is how
-// a test gives the program Windows 98, a server edition or a clock of its choice.
+// names), the version and processor queries, the tick count, and the linked functions
+// whose answers a test must choose (the Windows and system folders, the remote access
+// error texts). Production code calls SystemApi.X(...); the table starts filled with
+// the real functions. Tests put their own functions in with clScopedOverride for the
+// length of a test, which is how a test gives the program Windows 98, a server edition
+// or a clock of its choice. Functions that are bound by name at run time need no slot
+// here: a test hands out its own versions through a fake GetProcAddress.
 //
 // The device layer keeps its own table of this same kind (device requests).
 #pragma once
@@ -14,9 +17,15 @@ struct clSystemApi {
   HMODULE(WINAPI* LoadLibraryA)(LPCSTR name);
   FARPROC(WINAPI* GetProcAddress)(HMODULE module, LPCSTR name);
   BOOL(WINAPI* FreeLibrary)(HMODULE module);
+  // Called with an OSVERSIONINFOA or, cast, an OSVERSIONINFOEXA; the size field tells
+  // which.
   BOOL(WINAPI* GetVersionExA)(LPOSVERSIONINFOA info);
   VOID(WINAPI* GetSystemInfo)(LPSYSTEM_INFO info);
   DWORD(WINAPI* GetTickCount)();
+  UINT(WINAPI* GetWindowsDirectoryA)(LPSTR buffer, UINT size);
+  UINT(WINAPI* GetWindowsDirectoryW)(LPWSTR buffer, UINT size);
+  UINT(WINAPI* GetSystemDirectoryA)(LPSTR buffer, UINT size);
+  DWORD(WINAPI* RasGetErrorStringW)(UINT code, LPWSTR buffer, DWORD size);
 };
 
 extern clSystemApi SystemApi;
