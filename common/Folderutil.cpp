@@ -22,6 +22,15 @@ wchar_t UpperW(wchar_t c) {
   return c;
 }
 
+// GetWindowsDirectoryA or GetSystemDirectoryA into scratch buffer A (512 characters).
+const char* FolderOfSystem(UINT(WINAPI* query)(LPSTR, UINT)) {
+  const UINT kChars = 512;
+  auto* path = static_cast<char*>(GetScratchBuffer(kFolderBytes));
+  if (!path) return nullptr;
+  UINT length = query(path, kChars);
+  return length && length < kChars ? path : nullptr;
+}
+
 }  // namespace
 
 const char* GetSpecialFolderA(int csidl) {
@@ -36,13 +45,7 @@ const wchar_t* GetSpecialFolderW(int csidl) {
   return ApiSHGetFolderPathW(nullptr, csidl, nullptr, 0, path) == S_OK ? path : nullptr;
 }
 
-const char* GetWindowsDirA() {
-  const UINT kChars = 512;
-  auto* path = static_cast<char*>(GetScratchBuffer(kFolderBytes));
-  if (!path) return nullptr;
-  UINT length = SystemApi.GetWindowsDirectoryA(path, kChars);
-  return length && length < kChars ? path : nullptr;
-}
+const char* GetWindowsDirA() { return FolderOfSystem(SystemApi.GetWindowsDirectoryA); }
 
 const wchar_t* GetWindowsDirW() {
   if (!IsWindowsNt()) return GetSpecialFolderW(CSIDL_WINDOWS);
@@ -62,11 +65,7 @@ char GetSystemDriveLetter() {
 const char* GetSystemDirA() {
   if (IsWindowsNt()) return GetSpecialFolderA(CSIDL_SYSTEM);
   // Windows 9x has no "system32": its system folder is "SYSTEM" beside it.
-  const UINT kChars = 512;
-  auto* path = static_cast<char*>(GetScratchBuffer(kFolderBytes));
-  if (!path) return nullptr;
-  UINT length = SystemApi.GetSystemDirectoryA(path, kChars);
-  return length && length < kChars ? path : nullptr;
+  return FolderOfSystem(SystemApi.GetSystemDirectoryA);
 }
 
 const char* GetStartupFolderA() {

@@ -57,6 +57,15 @@ struct ShellGroup {
 KernelGroup kernel;
 ShellGroup shell;
 
+// Binds the kernel group when needed, then calls the bound function of slot, or the
+// linked one when the name is missing.
+template <class F, class... Args>
+auto CallKernel(F KernelGroup::*slot, F linked, Args... args) {
+  KernelApiLoad();
+  F f = kernel.*slot ? kernel.*slot : linked;
+  return f(args...);
+}
+
 void BindShellFrom(HMODULE module) {
   if (!module) return;
   Bind(module, "SHGetFolderPathA", shell.SHGetFolderPathA, true);
@@ -106,85 +115,63 @@ void KernelApiFree() {
 
 HANDLE ApiCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                       DWORD disposition, DWORD flags, HANDLE templateFile) {
-  KernelApiLoad();
-  auto f = kernel.CreateFileA ? kernel.CreateFileA : ::CreateFileA;
-  return f(name, access, share, security, disposition, flags, templateFile);
+  return CallKernel(&KernelGroup::CreateFileA, ::CreateFileA, name, access, share, security, disposition,
+                    flags, templateFile);
 }
 
 HANDLE ApiCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                       DWORD disposition, DWORD flags, HANDLE templateFile) {
-  KernelApiLoad();
-  auto f = kernel.CreateFileW ? kernel.CreateFileW : ::CreateFileW;
-  return f(name, access, share, security, disposition, flags, templateFile);
+  return CallKernel(&KernelGroup::CreateFileW, ::CreateFileW, name, access, share, security, disposition,
+                    flags, templateFile);
 }
 
 BOOL ApiCopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists) {
-  KernelApiLoad();
-  auto f = kernel.CopyFileA ? kernel.CopyFileA : ::CopyFileA;
-  return f(source, target, failIfExists);
+  return CallKernel(&KernelGroup::CopyFileA, ::CopyFileA, source, target, failIfExists);
 }
 
 BOOL ApiCopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {
-  KernelApiLoad();
-  auto f = kernel.CopyFileW ? kernel.CopyFileW : ::CopyFileW;
-  return f(source, target, failIfExists);
+  return CallKernel(&KernelGroup::CopyFileW, ::CopyFileW, source, target, failIfExists);
 }
 
 BOOL ApiCopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data,
                     LPBOOL cancel, DWORD flags) {
-  KernelApiLoad();
-  auto f = kernel.CopyFileExW ? kernel.CopyFileExW : ::CopyFileExW;
-  return f(source, target, progress, data, cancel, flags);
+  return CallKernel(&KernelGroup::CopyFileExW, ::CopyFileExW, source, target, progress, data, cancel, flags);
 }
 
 BOOL ApiDeleteFileA(LPCSTR name) {
-  KernelApiLoad();
-  auto f = kernel.DeleteFileA ? kernel.DeleteFileA : ::DeleteFileA;
-  return f(name);
+  return CallKernel(&KernelGroup::DeleteFileA, ::DeleteFileA, name);
 }
 
 BOOL ApiDeleteFileW(LPCWSTR name) {
-  KernelApiLoad();
-  auto f = kernel.DeleteFileW ? kernel.DeleteFileW : ::DeleteFileW;
-  return f(name);
+  return CallKernel(&KernelGroup::DeleteFileW, ::DeleteFileW, name);
 }
 
 BOOL ApiSetFileAttributesA(LPCSTR name, DWORD attributes) {
-  KernelApiLoad();
-  auto f = kernel.SetFileAttributesA ? kernel.SetFileAttributesA : ::SetFileAttributesA;
-  return f(name, attributes);
+  return CallKernel(&KernelGroup::SetFileAttributesA, ::SetFileAttributesA, name, attributes);
 }
 
 BOOL ApiSetFileAttributesW(LPCWSTR name, DWORD attributes) {
-  KernelApiLoad();
-  auto f = kernel.SetFileAttributesW ? kernel.SetFileAttributesW : ::SetFileAttributesW;
-  return f(name, attributes);
+  return CallKernel(&KernelGroup::SetFileAttributesW, ::SetFileAttributesW, name, attributes);
 }
 
 HANDLE ApiFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
-  KernelApiLoad();
-  auto f = kernel.FindFirstFileW ? kernel.FindFirstFileW : ::FindFirstFileW;
-  return f(pattern, data);
+  return CallKernel(&KernelGroup::FindFirstFileW, ::FindFirstFileW, pattern, data);
 }
 
 BOOL ApiFindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data) {
-  KernelApiLoad();
-  auto f = kernel.FindNextFileW ? kernel.FindNextFileW : ::FindNextFileW;
-  return f(find, data);
+  return CallKernel(&KernelGroup::FindNextFileW, ::FindNextFileW, find, data);
 }
 
 DWORD ApiFormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPSTR buffer,
                         DWORD size, va_list* args) {
-  KernelApiLoad();
-  auto f = kernel.FormatMessageA ? kernel.FormatMessageA : ::FormatMessageA;
-  return f(flags, source, id, language, buffer, size, args);
+  return CallKernel(&KernelGroup::FormatMessageA, ::FormatMessageA, flags, source, id, language, buffer, size,
+                    args);
 }
 
 DWORD ApiFormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
                         DWORD size, va_list* args) {
-  KernelApiLoad();
-  auto f = kernel.FormatMessageW ? kernel.FormatMessageW : ::FormatMessageW;
-  return f(flags, source, id, language, buffer, size, args);
+  return CallKernel(&KernelGroup::FormatMessageW, ::FormatMessageW, flags, source, id, language, buffer, size,
+                    args);
 }
 
 bool ApiGetNativeSystemInfo(LPSYSTEM_INFO info) {

@@ -13,15 +13,25 @@ namespace {
 // Texts written into scratch buffer A ask it for this many bytes.
 const size_t kScratchTextBytes = 2048;
 
+size_t Length(const char* text) { return strlen(text); }
+size_t Length(const wchar_t* text) { return wcslen(text); }
+
+// print is msvcrt's own _vsnwprintf or _vsnprintf (declared by the C headers as the
+// plain imports, not MinGW's C99 replacements): it leaves the text unterminated and
+// returns -1 when the text is cut.
+template <class C>
+size_t FormatInto(int(__cdecl* print)(C*, size_t, const C*, va_list), C* dest, size_t capacity,
+                  const C* format, va_list args) {
+  if (capacity == 0) return 0;
+  int written = print(dest, capacity - 1, format, args);
+  dest[capacity - 1] = 0;
+  return written < 0 ? Length(dest) : static_cast<size_t>(written);
+}
+
 }  // namespace
 
 size_t VFormatTextW(wchar_t* dest, size_t capacity, const wchar_t* format, va_list args) {
-  if (capacity == 0) return 0;
-  // msvcrt's own function (declared by <cwchar> as the plain import, not MinGW's C99
-  // replacement): it leaves the text unterminated and returns -1 when it is cut.
-  int written = _vsnwprintf(dest, capacity - 1, format, args);
-  dest[capacity - 1] = 0;
-  return written < 0 ? wcslen(dest) : static_cast<size_t>(written);
+  return FormatInto(_vsnwprintf, dest, capacity, format, args);
 }
 
 size_t FormatTextW(wchar_t* dest, size_t capacity, const wchar_t* format, ...) {
@@ -33,10 +43,7 @@ size_t FormatTextW(wchar_t* dest, size_t capacity, const wchar_t* format, ...) {
 }
 
 size_t VFormatTextA(char* dest, size_t capacity, const char* format, va_list args) {
-  if (capacity == 0) return 0;
-  int written = _vsnprintf(dest, capacity - 1, format, args);
-  dest[capacity - 1] = 0;
-  return written < 0 ? strlen(dest) : static_cast<size_t>(written);
+  return FormatInto(_vsnprintf, dest, capacity, format, args);
 }
 
 size_t FormatTextA(char* dest, size_t capacity, const char* format, ...) {

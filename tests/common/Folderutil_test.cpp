@@ -60,8 +60,10 @@ struct FolderSystem {
     EXPECT_TRUE(ShellApiLoad());
   }
   FakeSystem fake;
-  clScopedOverride<decltype(SystemApi.GetWindowsDirectoryA)> windowsA{SystemApi.GetWindowsDirectoryA, &WindowsDirA};
-  clScopedOverride<decltype(SystemApi.GetWindowsDirectoryW)> windowsW{SystemApi.GetWindowsDirectoryW, &WindowsDirW};
+  clScopedOverride<decltype(SystemApi.GetWindowsDirectoryA)> windowsA{SystemApi.GetWindowsDirectoryA,
+                                                                      &WindowsDirA};
+  clScopedOverride<decltype(SystemApi.GetWindowsDirectoryW)> windowsW{SystemApi.GetWindowsDirectoryW,
+                                                                      &WindowsDirW};
   clScopedOverride<decltype(SystemApi.GetSystemDirectoryA)> system{SystemApi.GetSystemDirectoryA, &SystemDir9x};
 };
 
