@@ -1,0 +1,374 @@
+// A simulated PC for the tests of the device layer.
+//
+// There is no USB disk with the bridge chip on the test machine, and under Wine device
+// requests reach no hardware. A clSimMachine takes the place of Windows behind the
+// device layer's seam: while one exists, every slot of DeviceApi (device/Cldeviceapi.h)
+// and the loader, version and tick slots of SystemApi (common/Clsystemapi.h) point at
+// this machine; the destructor puts the real functions back. Only one machine exists
+// at a time.
+//
+// The machine is written from the documented behaviour of the Windows interfaces, not
+// from the code under test:
+//   - a device-node tree (host controllers, hubs, USB devices, disks, volumes) with
+//     instance ids, driver keys, descriptions and friendly names, walked with the
+//     configuration-manager functions it hands out as "SETUPAPI.DLL" / "CFGMGR32.DLL";
+//   - device interfaces per class GUID, enumerated with the SetupDi functions: a device
+//     information set is a snapshot of the present devices that expose the class, and its
+//     interfaces are listed device by device, so element i and interface i are the same
+//     device only while every device has exactly one active interface of the class;
+//   - device names that open (\\.\ + interface path, drive letters, the proxy driver),
+//     with an outcome per name, fault injection and a count of open handles per device;
+//   - disks backed by sparse image files in a temporary folder of the machine, answering
+//     the common storage requests, and volumes on them with letters and extents;
+//   - arrival, removal and eject, which change what enumeration and open give and send
+//     WM_DEVICECHANGE to the windows that asked for it, as Windows does.
+//
+// The guide for extending it (SCSI pass-through, ATA, USB hub requests, HID, the bridge
+// chip) is at the end of this header.
+#pragma once
+
+#include <windows.h>
+#include <cfgmgr32.h>
+#include <setupapi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Clsystemapi.h"
+#include "device/Cldeviceapi.h"
+
+class clSimMachine;
+class clSimEndpoint;
+
+// Interface classes of the device layer.
+extern const GUID kSimGuidDisk;           // {53F56307-B6BF-11D0-94F2-00A0C91EFB8B}
+extern const GUID kSimGuidVolume;         // {53F5630D-B6BF-11D0-94F2-00A0C91EFB8B}
+extern const GUID kSimGuidHostController; // {3ABF6F2D-71C4-462A-8A92-1E6861E6AF27}
+extern const GUID kSimGuidHub;            // {F18A0E88-C30C-11D0-8815-00A0C906BED8}
+extern const GUID kSimGuidUsbDevice;      // {A5DCBF10-6530-11D2-901F-00C04FB951ED}
+
+enum class clSimKind { Root, Controller, Hub, UsbDevice, Disk, Volume, Other };
+
+struct clSimInterface {
+  GUID guid;
+  std::string path;    // as Windows reports it, with its "\\?\" prefix
+  bool active = true;  // an inactive interface stays registered but is not listed
+};
+
+// One device node. Registry properties that are empty do not exist on the node.
+struct clSimNode {
+  DEVINST devInst = 0;
+  clSimKind kind = clSimKind::Other;
+  clSimNode* parent = nullptr;
+  std::vector<clSimNode*> children;  // in the order they were added
+  std::string instanceId;            // "USB\VID_152D&PID_2339\0123456789AB"
+  std::string driverKey;             // CM_DRP_DRIVER
+  std::string description;           // CM_DRP_DEVICEDESC
+  std::string friendlyName;          // CM_DRP_FRIENDLYNAME
+  std::vector<clSimInterface> interfaces;
+  clSimEndpoint* endpoint = nullptr;  // the device that opens under this node's names
+  bool present = true;
+  bool vetoEject = false;  // an eject or remove of this node is refused
+};
+
+// Injected faults of one device; each count is used up one request at a time.
+struct clSimFaults {
+  int failOpens = 0;     // CreateFileA of the device fails with error
+  int failRequests = 0;  // DeviceIoControl fails with error
+  int failReads = 0;     // ReadFile fails with error
+  int failWrites = 0;    // WriteFile fails with error
+  int shortReads = 0;    // ReadFile succeeds but moves only half the sectors asked for
+  int shortWrites = 0;   // WriteFile the same
+  DWORD error = ERROR_IO_DEVICE;
+};
+
+// One open handle of the machine.
+struct clSimHandle {
+  clSimEndpoint* target = nullptr;
+  DWORD access = 0;
+  uint64_t position = 0;  // file pointer for transfers without an OVERLAPPED record
+};
+
+// A device request as the machine received it.
+struct clSimRequest {
+  std::string device;  // the first name of the device the handle stood for
+  DWORD code = 0;
+  std::vector<uint8_t> input;
+  DWORD outputSize = 0;
+};
+
+// A WM_DEVICECHANGE message the machine sent.
+struct clSimBroadcast {
+  HWND window = nullptr;
+  WPARAM event = 0;        // DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, ...
+  DWORD deviceType = 0;    // DBT_DEVTYP_*, 0 for DBT_DEVNODES_CHANGED (no record)
+  DWORD value = 0;         // unit mask or device node
+  std::string name;        // interface path of an interface broadcast
+  LRESULT result = 0;      // what the window answered
+};
+
+// Something that opens by name and answers requests. Disks, volumes and drivers derive
+// from it; a later device kind adds a class and overrides Request, Read and Write.
+class clSimEndpoint {
+ public:
+  explicit clSimEndpoint(clSimMachine& machine) : machine_(machine) {}
+  virtual ~clSimEndpoint() = default;
+  clSimEndpoint(const clSimEndpoint&) = delete;
+  clSimEndpoint& operator=(const clSimEndpoint&) = delete;
+
+  // A device request; the default knows none (ERROR_INVALID_FUNCTION).
+  virtual BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                       DWORD* returned);
+  // Transfers at a byte offset; the default refuses them (ERROR_INVALID_FUNCTION).
+  virtual BOOL Read(uint64_t offset, void* buffer, DWORD count, DWORD* done);
+  virtual BOOL Write(uint64_t offset, const void* buffer, DWORD count, DWORD* done);
+  // Present while its node is present (or, without a node, while installed).
+  virtual bool IsPresent() const;
+
+  const std::string& Name() const { return names.front(); }
+
+  std::vector<std::string> names;  // names it opens under, without "\\.\"
+  clSimNode* node = nullptr;
+  bool installed = true;  // for devices without a node (drivers)
+  clSimFaults faults;
+  int openHandles = 0;
+
+ protected:
+  clSimMachine& machine_;
+};
+
+// A disk backed by a sparse image file.
+class clSimDisk : public clSimEndpoint {
+ public:
+  clSimDisk(clSimMachine& machine, uint64_t sectorCount, const std::wstring& imagePath);
+  ~clSimDisk() override;
+
+  BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+               DWORD* returned) override;
+  BOOL Read(uint64_t offset, void* buffer, DWORD count, DWORD* done) override;
+  BOOL Write(uint64_t offset, const void* buffer, DWORD count, DWORD* done) override;
+
+  // Direct access to the image for tests (no fault injection, no handle needed).
+  bool ReadImage(uint64_t offset, void* buffer, DWORD count);
+  bool WriteImage(uint64_t offset, const void* buffer, DWORD count);
+  uint64_t SectorCount() const { return sectorCount; }
+  // True when the disk hangs below a USB device node.
+  bool IsUsb() const;
+  // The STORAGE_DEVICE_DESCRIPTOR this disk answers with.
+  std::vector<uint8_t> Descriptor() const;
+
+  uint64_t sectorCount;
+  DWORD number = 0;  // storage device number
+  DWORD cylinders = 0, heads = 255, sectorsPerTrack = 63;
+  bool removable = false;
+  bool mediaPresent = true;
+  DWORD busType = 7;  // STORAGE_BUS_TYPE: 1 SCSI, 3 ATA, 7 USB, ...
+  std::string vendor = "ACME    ", product = "USB DISK        ", revision = "1.00", serial = "0123456789AB";
+  UCHAR portNumber = 0, pathId = 0, targetId = 0, lun = 0;  // SCSI address
+
+ private:
+  bool InRange(uint64_t offset, DWORD count) const;
+  HANDLE image_ = INVALID_HANDLE_VALUE;
+  std::wstring imagePath_;
+};
+
+// A volume: one partition of a disk, with or without a drive letter.
+class clSimVolume : public clSimEndpoint {
+ public:
+  clSimVolume(clSimMachine& machine, clSimDisk* disk) : clSimEndpoint(machine), disk(disk) {}
+
+  BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+               DWORD* returned) override;
+  BOOL Read(uint64_t offset, void* buffer, DWORD count, DWORD* done) override;
+  BOOL Write(uint64_t offset, const void* buffer, DWORD count, DWORD* done) override;
+  bool IsPresent() const override;
+
+  clSimDisk* disk;
+  uint64_t startSector = 0, sectorCount = 0;
+  DWORD partitionNumber = 1;  // 0: a medium without a partition table
+  BYTE partitionType = 0x0C;
+  char letter = 0;
+  std::string ntDeviceName;  // "\Device\HarddiskVolume4"
+  uint64_t freeBytes = 0;
+  // Further extents of a spanned volume (disk number, byte offset, byte length).
+  struct Extent {
+    DWORD disk;
+    uint64_t offset, length;
+  };
+  std::vector<Extent> moreExtents;
+};
+
+// The maker's proxy driver ORVUURPX: its attach request binds the handle to a USB disk.
+class clSimProxyDriver : public clSimEndpoint {
+ public:
+  explicit clSimProxyDriver(clSimMachine& machine);
+  BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+               DWORD* returned) override;
+
+  std::vector<std::wstring> attachNames;  // every name asked for, answered or not
+};
+
+// A drive letter without a volume of the machine (floppy, CD, network drive).
+struct clSimLetter {
+  UINT driveType = DRIVE_REMOVABLE;
+  std::string ntDeviceName;  // what QueryDosDevice answers
+  bool mediaPresent = false;
+  uint64_t totalBytes = 0, freeBytes = 0;
+};
+
+struct clSimDiskSpec {
+  uint64_t sectorCount = 2 * 1024 * 1024;  // 1 GiB
+  std::string vendor = "ACME    ";
+  std::string product = "USB DISK        ";
+  std::string revision = "1.00";
+  std::string serial = "0123456789AB";
+  DWORD busType = 7;
+  bool removable = false;
+};
+
+class clSimMachine {
+ public:
+  enum class System { WindowsXp, Windows98 };
+
+  explicit clSimMachine(System system = System::WindowsXp);
+  ~clSimMachine();
+  clSimMachine(const clSimMachine&) = delete;
+  clSimMachine& operator=(const clSimMachine&) = delete;
+
+  // The machine that the seam's functions answer for.
+  static clSimMachine* Current() { return current_; }
+
+  // ---- Building the machine. New nodes are present when their parent is. ----
+  clSimNode* Root() { return root_; }
+  clSimNode* AddNode(clSimNode* parent, clSimKind kind, const std::string& instanceId,
+                     const std::string& description);
+  // An interface of the node; without a path, the one Windows builds from the instance id.
+  void AddInterface(clSimNode* node, const GUID& guid, const std::string& path = "", bool active = true);
+  // A PCI USB host controller with its root hub (returned as the hub).
+  clSimNode* AddHostController(const std::string& name);
+  clSimNode* AddHub(clSimNode* parent, const std::string& name);
+  clSimNode* AddUsbDevice(clSimNode* hub, WORD vendorId, WORD productId, const std::string& serial);
+  // A disk under a USB device (or any node), with a disk interface and an image file.
+  clSimDisk* AddDisk(clSimNode* parent, const clSimDiskSpec& spec = clSimDiskSpec());
+  // A volume on a disk; writes its entry into the next free slot of the disk's MBR.
+  clSimVolume* AddVolume(clSimDisk* disk, uint64_t startSector, uint64_t sectorCount, BYTE type,
+                         char letter);
+  // A letter with no volume of the machine behind it.
+  void AddLetter(char letter, const clSimLetter& info);
+  // The proxy driver; installed unless a test says otherwise.
+  clSimProxyDriver* Proxy() { return proxy_; }
+
+  // ---- Outcomes and faults. ----
+  // The error that CreateFileA of a name gives: for a read-write open and for a
+  // read-only open; 0 lets the open succeed. The name is without "\\.\".
+  void SetOpenError(const std::string& name, DWORD readWriteError, DWORD readOnlyError);
+  void SetOpenError(const std::string& name, DWORD error) { SetOpenError(name, error, error); }
+  int failClassDevs = 0;  // SetupDiGetClassDevsA calls that fail
+  // Configuration-manager libraries and functions that are missing.
+  bool cfgMgrMissing = false;
+  std::vector<std::string> missingCfgMgrFunctions;
+
+  // ---- Arrival, removal, eject. ----
+  // Makes the node and everything below it present and sends the arrival messages.
+  void Plug(clSimNode* node);
+  // Takes the node and everything below it away (surprise removal) and sends the
+  // removal messages.
+  void Unplug(clSimNode* node);
+  // Windows that receive the broadcasts meant for every top-level window (volume
+  // broadcasts, DBT_DEVNODES_CHANGED); windows that register a notification are added.
+  void AddTopLevelWindow(HWND window);
+
+  // ---- What happened. ----
+  clSimEndpoint* FindEndpoint(const std::string& name) const;
+  int OpenHandles(const std::string& name) const;
+  int TotalOpenHandles() const;
+  int OpenDeviceInfoSets() const { return static_cast<int>(sets_.size()); }
+  int OpenNotifications() const { return static_cast<int>(notifications_.size()); }
+  int LoadedLibraries(const std::string& name) const;
+  int badHandleCalls = 0;  // calls with a handle or set the machine never gave out
+  std::vector<clSimRequest> requests;
+  std::vector<clSimBroadcast> broadcasts;
+  std::vector<std::string> opens;  // every name CreateFileA was asked for, as given
+
+  // ---- Clock (SystemApi.GetTickCount). It starts just before the 32-bit wrap. ----
+  DWORD now = 0xFFFFFE00u;
+  void AdvanceClock(DWORD ms) { now += ms; }
+
+  // ---- Used by the seam functions and endpoints. ----
+  clSimNode* FindNode(DEVINST devInst) const;
+  bool IsBelow(const clSimNode* node, clSimKind kind) const;
+  clSimEndpoint* FindEndpointByName(const std::string& name, bool presentOnly) const;
+  void Rebind(clSimHandle& handle, clSimEndpoint* target);
+  const std::wstring& Folder() const { return folder_; }
+  System system() const { return system_; }
+  clSimDisk* FindDiskByNumber(DWORD number) const;
+  std::vector<clSimVolume*> Volumes() const;
+
+ private:
+  struct Notification {
+    HWND window;
+    GUID guid;
+  };
+  struct DevInfoSet {
+    GUID guid;
+    std::vector<clSimNode*> devices;
+    std::vector<std::pair<clSimNode*, size_t>> interfaces;  // node and index of its interface
+  };
+  friend struct clSimSeam;
+
+  void Install();
+  void Uninstall();
+  void SetPresent(clSimNode* node, bool present, std::vector<clSimNode*>& changed);
+  void SendInterfaceBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
+  void SendVolumeBroadcast(DWORD mask, WPARAM event);
+  void SendDevNodeBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
+  void SendNodesChanged();
+  LRESULT Send(HWND window, WPARAM event, void* record, clSimBroadcast entry);
+  DWORD LetterMask(const std::vector<clSimNode*>& nodes) const;
+  std::vector<HWND> BroadcastWindows() const;
+  CONFIGRET Eject(clSimNode* node, PPNP_VETO_TYPE vetoType, bool query);
+  void CollectPreorder(clSimNode* node, std::vector<clSimNode*>& out) const;
+  std::vector<clSimNode*> Affected(clSimNode* node) const;
+
+  static clSimMachine* current_;
+
+  System system_;
+  std::wstring folder_;
+  std::vector<std::unique_ptr<clSimNode>> nodes_;
+  std::vector<std::unique_ptr<clSimEndpoint>> endpoints_;
+  clSimNode* root_ = nullptr;
+  clSimProxyDriver* proxy_ = nullptr;
+  std::map<std::string, std::pair<DWORD, DWORD>> openErrors_;  // upper-case name
+  std::map<char, clSimLetter> letters_;
+  std::map<HANDLE, clSimHandle> handles_;
+  uintptr_t nextHandle_ = 0x51000000;
+  std::map<HDEVINFO, std::unique_ptr<DevInfoSet>> sets_;
+  std::map<HDEVNOTIFY, Notification> notifications_;
+  uintptr_t nextNotification_ = 0x52000000;
+  std::vector<HWND> topLevelWindows_;
+  std::map<std::string, int> libraryLoads_;  // "SETUPAPI.DLL" and "CFGMGR32.DLL"
+  int controllers_ = 0, hubs_ = 0, usbDevices_ = 0, disks_ = 0, volumes_ = 0;
+  clDeviceApi savedDeviceApi_;
+  clSystemApi savedSystemApi_;
+};
+
+// ---- Guide for extending the machine ----
+//
+// A new kind of device request (SCSI pass-through, ATA, USB hub requests, the 9x VxD,
+// vwin32): add a case to the Request of the endpoint that answers it (clSimDisk for
+// requests sent on a disk handle), or a new clSimEndpoint class for a new device name
+// ("HCD0", a hub's interface path, "ORVUDISK.VXD", "vwin32"), created by a builder
+// function of clSimMachine and registered in endpoints_ with its names. Requests are
+// logged in `requests` before they are answered, and the endpoint's faults apply to
+// them, so fault injection and handle counting come for free.
+//
+// A library bound at run time (HID.DLL, wnaspi32.dll): give it a fake module in the
+// loader functions of Clsimseam.cpp (see how "SETUPAPI.DLL" hands out the CM functions)
+// and a table of exported names.
+//
+// The bridge chip and a USB hub's ports: a USB device node is a clSimNode of kind
+// UsbDevice; put the state a hub request needs (connection index, descriptors, driver
+// key) on a new endpoint of the hub and look the devices up through the node tree.
