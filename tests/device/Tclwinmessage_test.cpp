@@ -157,6 +157,8 @@ const Case kCases[] = {
     {"arrival with an empty mask", DBT_DEVICEARRIVAL, 6, true, ""},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class DeviceChangeCase : public WinMessageTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(DeviceChangeCase, IsCollectedAndDispatched) {

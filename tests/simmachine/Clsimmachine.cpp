@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/Winverutil.h"
+
 const GUID kSimGuidDisk = {0x53F56307, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 const GUID kSimGuidVolume = {0x53F5630D, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 const GUID kSimGuidHostController = {0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27}};
@@ -95,10 +97,12 @@ clSimMachine::clSimMachine(System system) : system_(system) {
   proxy_ = static_cast<clSimProxyDriver*>(endpoints_.back().get());
 
   Install();
+  ResetWindowsVersionCache();  // the program asks this machine's version from now on
 }
 
 clSimMachine::~clSimMachine() {
   Uninstall();
+  ResetWindowsVersionCache();
   endpoints_.clear();  // disks close and delete their images
   RemoveDirectoryW(folder_.c_str());
   current_ = nullptr;
@@ -167,9 +171,10 @@ clSimNode* clSimMachine::AddUsbDevice(clSimNode* hub, WORD vendorId, WORD produc
 clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
   if (!parent) parent = root_;
   const bool usb = parent->kind == clSimKind::UsbDevice || IsBelow(parent, clSimKind::UsbDevice);
+  const std::string serial = spec.serial.empty() ? "SIMDISK" + std::to_string(disks_) : spec.serial;
   std::string id = (usb ? "USBSTOR\\DISK&VEN_" : "SCSI\\DISK&VEN_") + IdText(spec.vendor) + "&PROD_" +
                    IdText(spec.product) + "&REV_" + IdText(spec.revision) + "\\" +
-                   (usb ? spec.serial + "&0" : "4&1C2D3E&0&00000" + std::to_string(disks_));
+                   (usb ? serial + "&0" : "4&1C2D3E&0&00000" + std::to_string(disks_));
   clSimNode* node = AddNode(parent, clSimKind::Disk, id, "Disk drive");
   node->friendlyName = Trim(spec.vendor) + " " + Trim(spec.product) + (usb ? " USB Device" : "");
   node->driverKey = DriverKey(kClassDisk, disks_);
@@ -184,7 +189,7 @@ clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
   disk->vendor = spec.vendor;
   disk->product = spec.product;
   disk->revision = spec.revision;
-  disk->serial = spec.serial;
+  disk->serial = serial;
   disk->busType = spec.busType;
   disk->removable = spec.removable;
   disk->cylinders = static_cast<DWORD>(spec.sectorCount / (disk->heads * disk->sectorsPerTrack));

@@ -224,7 +224,7 @@ struct clSimDiskSpec {
   std::string vendor = "ACME    ";
   std::string product = "USB DISK        ";
   std::string revision = "1.00";
-  std::string serial = "0123456789AB";
+  std::string serial;  // empty: one of the machine's own, different for every disk
   DWORD busType = 7;
   bool removable = false;
 };
