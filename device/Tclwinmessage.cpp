@@ -55,6 +55,8 @@ void TclWinMessage::Close() {
 void TclWinMessage::StartTimer() {
   if (timerWanted_) return;
   timerWanted_ = true;
+  // A change that is waiting gets its full quiet second from the timer's start.
+  if (changed_) changedAt_ = SystemApi.GetTickCount();
   EnableTimer(true);
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/Memutil.h"
 #include "tests/device/Simscene.h"
+#include "tests/device/Testcasename.h"
 #include "tests/device/Testdevices.h"
 #include "tests/simmachine/Clsimheaplimit.h"
 
@@ -110,13 +111,7 @@ TEST_P(Enumeration, ListsWhatIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Enumeration, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<EnumerationCase>& info) {
-                           std::string n = info.param.what;
-                           for (char& c : n) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+                         CaseName<EnumerationCase>);
 
 TEST(Enumeration, NewDeviceHasItsIdentityBeforeItInitializes) {
   SimScene scene;

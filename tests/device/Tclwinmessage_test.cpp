@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Clsystemapi.h"
+#include "tests/device/Testcasename.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 namespace {
@@ -185,13 +186,7 @@ TEST_P(DeviceChangeCase, IsCollectedAndDispatched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceChangeCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string n = info.param.what;
-                           for (char& ch : n) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return n;
-                         });
+                         CaseName<Case>);
 
 TEST_F(WinMessageTest, UnhandledMessagesGetTheDefaultAnswer) {
   // A window that answered 0 here would refuse the end of the Windows session.

@@ -406,26 +406,11 @@ CONFIGRET clSimMachine::Eject(clSimNode* node, PPNP_VETO_TYPE vetoType, bool que
   }
   const std::vector<clSimNode*> all = Affected(node);
   const DWORD mask = LetterMask(all);
-  if (mask) {
-    // Every window is asked; one that denies stops the removal.
-    bool denied = false;
-    for (HWND w : BroadcastWindows()) {
-      DEV_BROADCAST_VOLUME v = {};
-      v.dbcv_size = sizeof(v);
-      v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-      v.dbcv_unitmask = mask;
-      clSimBroadcast entry;
-      entry.window = w;
-      entry.event = DBT_DEVICEQUERYREMOVE;
-      entry.deviceType = DBT_DEVTYP_VOLUME;
-      entry.value = mask;
-      if (Send(w, DBT_DEVICEQUERYREMOVE, &v, entry) == BROADCAST_QUERY_DENY) denied = true;
-    }
-    if (denied) {
-      if (vetoType) *vetoType = PNP_VetoWindowsApp;
-      SendVolumeBroadcast(mask, DBT_DEVICEQUERYREMOVEFAILED);
-      return CR_REMOVE_VETOED;
-    }
+  // Every window is asked; one that denies stops the removal.
+  if (mask && SendVolumeBroadcast(mask, DBT_DEVICEQUERYREMOVE)) {
+    if (vetoType) *vetoType = PNP_VetoWindowsApp;
+    SendVolumeBroadcast(mask, DBT_DEVICEQUERYREMOVEFAILED);
+    return CR_REMOVE_VETOED;
   }
   for (clSimNode* n : all) {
     if (n->endpoint && n->endpoint->openHandles > 0) {
@@ -517,7 +502,8 @@ void clSimMachine::SendDevNodeBroadcasts(const std::vector<clSimNode*>& nodes, W
   }
 }
 
-void clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event) {
+bool clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event) {
+  bool denied = false;
   for (HWND w : BroadcastWindows()) {
     DEV_BROADCAST_VOLUME v = {};
     v.dbcv_size = sizeof(v);
@@ -528,6 +514,7 @@ void clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event) {
     entry.event = event;
     entry.deviceType = DBT_DEVTYP_VOLUME;
     entry.value = mask;
-    Send(w, event, &v, entry);
+    if (Send(w, event, &v, entry) == BROADCAST_QUERY_DENY) denied = true;
   }
+  return denied;
 }

@@ -323,7 +323,8 @@ class clSimMachine {
   void Uninstall();
   void SetPresent(clSimNode* node, bool present, std::vector<clSimNode*>& changed);
   void SendInterfaceBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
-  void SendVolumeBroadcast(DWORD mask, WPARAM event);
+  // True when a window denied the event (BROADCAST_QUERY_DENY).
+  bool SendVolumeBroadcast(DWORD mask, WPARAM event);
   void SendDevNodeBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
   void SendNodesChanged();
   LRESULT Send(HWND window, WPARAM event, void* record, clSimBroadcast entry);

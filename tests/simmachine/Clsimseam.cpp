@@ -491,49 +491,48 @@ struct clSimSeam {
     return CR_SUCCESS;
   }
 
-  static CONFIGRET WINAPI CM_Get_Child(PDEVINST out, DEVINST devInst, ULONG flags) {
+  // The shared part of the three tree walks: checks, then the relative that pick finds.
+  static CONFIGRET Relative(PDEVINST out, DEVINST devInst, ULONG flags, clSimNode* (*pick)(clSimNode*)) {
     if (!out) return CR_INVALID_POINTER;
     *out = 0;
     if (flags) return CR_INVALID_FLAG;
     clSimNode* node;
     if (CONFIGRET r = NodeOf(devInst, &node)) return r;
+    clSimNode* relative = pick(node);
+    if (!relative) return CR_NO_SUCH_DEVNODE;
+    *out = relative->devInst;
+    return CR_SUCCESS;
+  }
+
+  static clSimNode* FirstChild(clSimNode* node) {
     for (clSimNode* child : node->children) {
-      if (child->present) {
-        *out = child->devInst;
-        return CR_SUCCESS;
-      }
+      if (child->present) return child;
     }
-    return CR_NO_SUCH_DEVNODE;
+    return nullptr;
+  }
+
+  static clSimNode* NextSibling(clSimNode* node) {
+    if (!node->parent) return nullptr;
+    bool after = false;
+    for (clSimNode* s : node->parent->children) {
+      if (after && s->present) return s;
+      if (s == node) after = true;
+    }
+    return nullptr;
+  }
+
+  static clSimNode* Parent(clSimNode* node) { return node->parent; }
+
+  static CONFIGRET WINAPI CM_Get_Child(PDEVINST out, DEVINST devInst, ULONG flags) {
+    return Relative(out, devInst, flags, &FirstChild);
   }
 
   static CONFIGRET WINAPI CM_Get_Sibling(PDEVINST out, DEVINST devInst, ULONG flags) {
-    if (!out) return CR_INVALID_POINTER;
-    *out = 0;
-    if (flags) return CR_INVALID_FLAG;
-    clSimNode* node;
-    if (CONFIGRET r = NodeOf(devInst, &node)) return r;
-    if (!node->parent) return CR_NO_SUCH_DEVNODE;
-    const auto& siblings = node->parent->children;
-    bool after = false;
-    for (clSimNode* s : siblings) {
-      if (after && s->present) {
-        *out = s->devInst;
-        return CR_SUCCESS;
-      }
-      if (s == node) after = true;
-    }
-    return CR_NO_SUCH_DEVNODE;
+    return Relative(out, devInst, flags, &NextSibling);
   }
 
   static CONFIGRET WINAPI CM_Get_Parent(PDEVINST out, DEVINST devInst, ULONG flags) {
-    if (!out) return CR_INVALID_POINTER;
-    *out = 0;
-    if (flags) return CR_INVALID_FLAG;
-    clSimNode* node;
-    if (CONFIGRET r = NodeOf(devInst, &node)) return r;
-    if (!node->parent) return CR_NO_SUCH_DEVNODE;
-    *out = node->parent->devInst;
-    return CR_SUCCESS;
+    return Relative(out, devInst, flags, &Parent);
   }
 
   static CONFIGRET WINAPI CM_Get_Device_ID_Size(PULONG length, DEVINST devInst, ULONG flags) {
