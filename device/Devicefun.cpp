@@ -22,7 +22,10 @@ HANDLE OpenDevice(const char* name) {
   if (!name) return INVALID_HANDLE_VALUE;
   // A buffer of its own: the name may itself come from the shared scratch buffer.
   char path[1024];
-  snprintf(path, sizeof(path), "\\\\.\\%s", name);
+  if (snprintf(path, sizeof(path), "\\\\.\\%s", name) >= static_cast<int>(sizeof(path))) {
+    SetLastError(ERROR_INVALID_NAME);  // a cut name could name another device
+    return INVALID_HANDLE_VALUE;
+  }
   HANDLE handle = DeviceApi.CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

@@ -117,6 +117,7 @@ LRESULT CALLBACK TclWinMessage::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
 }
 
 LRESULT TclWinMessage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = window_;  // a callback may close the window
   if (msg == WM_TIMER && wp == kTimerId) {
     // A tick already queued when the timer was switched off is dropped.
     if (timerRunning_) TimerTick();
@@ -133,7 +134,7 @@ LRESULT TclWinMessage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     HandleDeviceChange(message);
   }
   if (own) return message.Result;
-  return DefWindowProcA(window_, msg, wp, lp);
+  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 void TclWinMessage::HandleDeviceChange(TMessageRecord& message) {

@@ -56,6 +56,11 @@ TEST(IsDevicePresent, OnlyNotFoundMeansGone) {
   }
   SimScene scene;
   EXPECT_FALSE(IsDevicePresent(nullptr));
+  // A name too long for the open is not cut down to the name of another device.
+  const std::string longest(1019, 'Z');  // with the "\\.\" before it, it fills the 1024-byte buffer
+  scene.diskB->names.push_back(longest);
+  EXPECT_TRUE(IsDevicePresent(longest.c_str()));
+  EXPECT_FALSE(IsDevicePresent((longest + "#OTHER").c_str()));
   scene.machine.Unplug(scene.usbA);
   EXPECT_FALSE(IsDevicePresent(SimScene::DevicePath(scene.diskA).c_str()));
 }
