@@ -356,7 +356,17 @@ class clSimMachine {
   clSystemApi savedSystemApi_;
 };
 
-// ---- Guide for extending the machine ----
+// ---- Guide ----
+//
+// Using it: build the machine in the test (AddHostController, AddUsbDevice, AddDisk,
+// AddVolume, AddLetter; tests/device/Simscene.h has a ready PC), then run the code under
+// test. Set outcomes with SetOpenError, the faults of a device, failClassDevs,
+// cfgMgrMissing and missingCfgMgrFunctions; move the clock with AdvanceClock; make
+// devices come and go with Plug, Unplug or an eject through the configuration manager.
+// Check the results with the image files (ReadImage), `requests`, `opens`,
+// `broadcasts`, the proxy driver's `attachNames`, and for leaks TotalOpenHandles,
+// OpenDeviceInfoSets, OpenNotifications, LoadedLibraries and badHandleCalls.
+// clSimHeapLimit (Clsimheaplimit.h) makes large heap blocks fail.
 //
 // A new kind of device request (SCSI pass-through, ATA, USB hub requests, the 9x VxD,
 // vwin32): add a case to the Request of the endpoint that answers it (clSimDisk for
