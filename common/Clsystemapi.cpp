@@ -5,5 +5,5 @@
 clSystemApi SystemApi = {
     ::LoadLibraryA,         ::GetProcAddress,       ::FreeLibrary,         ::GetVersionExA,
     ::GetSystemInfo,        ::GetTickCount,         ::GetWindowsDirectoryA, ::GetWindowsDirectoryW,
-    ::GetSystemDirectoryA,  ::RasGetErrorStringW,
+    ::GetSystemDirectoryA,  ::RasGetErrorStringW,   ::GetSystemDefaultLCID, ::GetLocaleInfoA,
 };

@@ -1,0 +1,75 @@
+// The user interface texts of the windowed programs, looked up by message id (20001
+// up) in the message files that each program carries as "BINRES" resources 21000 to
+// 21012, one per language. The language follows the system default locale; a text
+// missing or empty in it is taken from English.
+//
+// Texts from GetMsg point into the loaded files and stay valid for the life of the
+// process; they must not be freed. The results of the WFormat functions live in
+// scratch buffer W (common/Memutil.h) until its next use.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class clWinMsgLanguageList;
+
+// The program's language list, made by CreateMsgLanguages at start-up and kept until
+// the process ends; null before.
+extern clWinMsgLanguageList* MsgLanguageList;
+
+// Makes MsgLanguageList and registers the thirteen languages in the order of the
+// language table (English first); languages whose resource the program does not carry
+// are skipped. False only when the list cannot be allocated. A second call keeps the
+// list that exists.
+bool CreateMsgLanguages();
+
+// The text of id in the current language, else in English; null when neither has a
+// non-empty text, for id 0, and before CreateMsgLanguages.
+const wchar_t* GetMsg(int32_t id);
+// Font charset of the current language (DEFAULT_CHARSET = 1 without a language).
+uint8_t GetMsgCharset();
+// The current language's code (the default language's when there is no current one)
+// as a four-byte value: three letters and a zero byte in memory order. 0 without a
+// language.
+uint32_t GetMsgLanguageCode();
+// The same code as a text ("CHT"); empty without a language.
+std::string GetMsgLanguageString();
+// The Windows language id of that code (2057 for none).
+uint16_t GetMsgLangId();
+
+// The system default locale id (GetSystemDefaultLCID), its low 16 bits, cached after the
+// first non-zero answer.
+uint16_t GetSystemLcid();
+// The language code of a locale, by its abbreviated language name: every German,
+// Spanish and French variant gives "DEU", "ESN", "FRA"; Brazilian Portuguese "PTG";
+// Hong Kong and Macao Chinese "CHT", Singapore Chinese "CHS"; Italian (Swiss too)
+// "ITA"; any other locale, and one whose name cannot be read, "ENG". The result is a
+// static text.
+const char* LanguageCodeFromLcid(uint16_t lcid);
+// LanguageCodeFromLcid of GetSystemLcid, computed once and kept.
+const char* GetSystemLanguageCode();
+// Forgets the cached locale and language code so that the next call asks the system
+// again. The programs never call it; tests do between cases with another locale.
+void ResetSystemLanguageCache();
+
+// The Windows language id and font charset of a language code (first three letters,
+// case-insensitive): the values of the language table; 2057 and 1 for any other code.
+uint16_t LanguageCodeToLangId(const char* code);
+uint8_t LanguageCodeToCharset(const char* code);
+// Puts the first three characters of code (fewer when it is shorter; none for null)
+// into dest, zero-filled to four bytes.
+void CopyLanguageCode(char dest[4], const char* code);
+
+// A message text combined with values, formatted with Microsoft's printf rules ("%s"
+// a UTF-16 text, "%C" an 8-bit character) into scratch buffer W and cut to 1024
+// characters, terminator included. Null for a null format (a text missing in every
+// language) and when the buffer cannot be had. An argument that lies in buffer W (an
+// earlier result) is copied out of it first.
+const wchar_t* WFormatStr(const wchar_t* format, const wchar_t* text);
+const wchar_t* WFormatStrStr(const wchar_t* format, const wchar_t* text1, const wchar_t* text2);
+const wchar_t* WFormatInt(const wchar_t* format, int32_t value);
+// value is passed as a sign-extended integer: "%s (%i)" count-downs, "%s - (%C:)"
+// drive letters.
+const wchar_t* WFormatStrByte(const wchar_t* format, const wchar_t* text, int8_t value);
