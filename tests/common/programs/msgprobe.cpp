@@ -1,0 +1,41 @@
+// Prints which message language the suite picks on the system it runs on, one
+// "key=value" line each (texts in UTF-8), for the locale sweep (locale_sweep.sh). It
+// carries the message files of the language tests (fixtures/messages.rc).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "common/Clmsgobject.h"
+#include "common/Clwinmsglanguagelist.h"
+#include "common/Msgutil.h"
+
+namespace {
+
+void PrintWide(const char* key, const wchar_t* text) {
+  char utf8[4096] = "(null)";
+  if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  printf("%s=%s\n", key, utf8);
+}
+
+}  // namespace
+
+int main() {
+  printf("lcid=%04x\n", GetSystemLcid());
+  char abbreviation[16] = "";
+  GetLocaleInfoA(GetSystemLcid(), LOCALE_SABBREVLANGNAME, abbreviation, sizeof(abbreviation));
+  printf("abbrev=%s\n", abbreviation);
+  printf("syscode=%s\n", GetSystemLanguageCode());
+  if (!CreateMsgLanguages()) {
+    printf("create=0\n");
+    return 1;
+  }
+  clMsgObject* current = MsgLanguageList->CurrentLanguage();
+  printf("current=%s\n", current ? current->LanguageCode() : "(none)");
+  printf("code=%s\n", GetMsgLanguageString().c_str());
+  printf("charset=%u\n", GetMsgCharset());
+  printf("langid=%u\n", GetMsgLangId());
+  PrintWide("name", GetMsg(20001));
+  PrintWide("yes", GetMsg(20002));
+  PrintWide("support", WFormatStrStr(GetMsg(20033), L"Kelvora", L"Windows 98"));
+  return 0;
+}
