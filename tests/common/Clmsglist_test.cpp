@@ -5,16 +5,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "tests/common/Msgfixture.h"
 
-std::string Utf16(const std::wstring& text) {
-  std::string bytes = "\xFF\xFE";
-  for (wchar_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
+namespace {
 
 // A message file as the programs carry it, with one line of each kind; the last line
 // has no line end.
@@ -41,7 +34,7 @@ const wchar_t kFile[] =
     L"20016\tLast line";
 
 TEST(MsgList, LooksUpTextsById) {
-  std::string data = Utf16(kFile);
+  std::string data = Utf16Bytes(kFile);
   clMsgList list;
   ASSERT_TRUE(list.LoadFromMemory(data.data(), data.size()));
   ASSERT_TRUE(list.IsUtf16());
@@ -83,7 +76,7 @@ TEST(MsgList, LooksUpTextsById) {
 }
 
 TEST(MsgList, ConvertedTextsStayValidSideBySide) {
-  std::string data = Utf16(L"1\tOne\\nA\r\n2\tTwo\\rB %s\r\n3\tThree\\n\\n\r\n");
+  std::string data = Utf16Bytes(L"1\tOne\\nA\r\n2\tTwo\\rB %s\r\n3\tThree\\n\\n\r\n");
   clMsgList list;
   ASSERT_TRUE(list.LoadFromMemory(data.data(), data.size()));
   const wchar_t* one = list.GetMsg(1);
@@ -113,7 +106,7 @@ TEST(MsgList, EightBitFileGivesNothing) {
 }
 
 TEST(MsgList, GetLineGivesTheTextOfEachEntry) {
-  std::string data = Utf16(L"20001\tEnglish\r\n 20002\tNone\r\n20003\tA\\nB\r\n");
+  std::string data = Utf16Bytes(L"20001\tEnglish\r\n 20002\tNone\r\n20003\tA\\nB\r\n");
   clMsgList list;
   ASSERT_TRUE(list.LoadFromMemory(data.data(), data.size()));
   ASSERT_EQ(list.LineCount(), 3u);

@@ -14,17 +14,9 @@
 #include "common/Clwinmsglanguagelist.h"
 #include "common/Clwinmsgobjectlist.h"
 #include "common/Resutil.h"
+#include "tests/common/Msgfixture.h"
 
 namespace {
-
-std::string Utf16(const std::wstring& text) {
-  std::string bytes = "\xFF\xFE";
-  for (wchar_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
 
 // A file converted by the build, read from the Linux side through Wine's drive Z:.
 std::string FixtureFile(const char* name) {
@@ -37,19 +29,6 @@ std::string FixtureFile(const char* name) {
     fclose(f);
   }
   return data;
-}
-
-std::vector<std::string> Codes(const clMsgObjectList& list) {
-  std::vector<std::string> codes;
-  for (clOrvuObject* item = list.First(); item; item = item->Next())
-    codes.push_back(static_cast<clMsgObject*>(item)->LanguageCode());
-  return codes;
-}
-
-uint32_t CodeValue(const char* code) {
-  uint32_t value = 0;
-  memcpy(&value, code, strlen(code) + 1);
-  return value;
 }
 
 TEST(BinResource, GivesTheCarriedFileByteForByte) {
@@ -83,7 +62,7 @@ TEST(MsgObjectList, AddFromMemoryAppendsOwnedLanguages) {
   EXPECT_EQ(list.AddFromMemory(big.data(), big.size()), nullptr);
   EXPECT_EQ(list.Count(), 0);
 
-  std::string data = Utf16(L"20001\tEnglish\r\n");
+  std::string data = Utf16Bytes(L"20001\tEnglish\r\n");
   clMsgObject* language = list.AddFromMemory(data.data(), data.size());
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(list.Count(), 1);

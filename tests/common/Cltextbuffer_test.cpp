@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/common/Msgfixture.h"
 
-// The bytes of a UTF-16 text with byte-order mark.
-std::string Utf16(const std::wstring& text) {
-  std::string bytes = "\xFF\xFE";
-  for (wchar_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
+namespace {
 
 // Records what the buffer hands to SetLine, and stores a larger entry of its own as a
 // derived class does.
@@ -63,20 +55,20 @@ TEST(TextBuffer, SplitsIntoNonEmptyLines) {
     bool utf16;
     std::vector<std::string> lines;
   } cases[] = {
-      {"UTF-16 CR LF pairs and a blank line", Utf16(L"1\r\n\r\n2\r\n"), true, {"1", "2"}},
+      {"UTF-16 CR LF pairs and a blank line", Utf16Bytes(L"1\r\n\r\n2\r\n"), true, {"1", "2"}},
       {"8-bit without final line end", "abc\r\ndef", false, {"abc", "def"}},
-      {"UTF-16 without final line end", Utf16(L"20001\tEnglish\r\n20002\tYes"), true,
+      {"UTF-16 without final line end", Utf16Bytes(L"20001\tEnglish\r\n20002\tYes"), true,
        {"20001\tEnglish", "20002\tYes"}},
       {"lone CR, lone LF", "a\rb\nc\n\r", false, {"a", "b", "c"}},
       {"Ctrl-Z ends a line", "a\x1a" "b\x1a", false, {"a", "b"}},
-      {"UTF-16 Ctrl-Z", Utf16(L"x\x1ay"), true, {"x", "y"}},
+      {"UTF-16 Ctrl-Z", Utf16Bytes(L"x\x1ay"), true, {"x", "y"}},
       {"zero byte inside an 8-bit text", std::string("a\0b", 3), false, {"a", "b"}},
-      {"zero character inside a UTF-16 text", Utf16(std::wstring(L"ab\0cd", 5)), true, {"ab", "cd"}},
+      {"zero character inside a UTF-16 text", Utf16Bytes(std::wstring(L"ab\0cd", 5)), true, {"ab", "cd"}},
       {"only line ends", "\r\n\r\n\r\n", false, {}},
       {"byte-order mark alone", "\xFF\xFE", true, {}},
       {"byte-order mark and one byte", "\xFF\xFE" "A", true, {}},
-      {"UTF-16 of odd size ignores the last byte", Utf16(L"ab\r\ncd") + "Z", true, {"ab", "cd"}},
-      {"odd byte after a line end", Utf16(L"ab\r\n") + "Z", true, {"ab"}},
+      {"UTF-16 of odd size ignores the last byte", Utf16Bytes(L"ab\r\ncd") + "Z", true, {"ab", "cd"}},
+      {"odd byte after a line end", Utf16Bytes(L"ab\r\n") + "Z", true, {"ab"}},
       {"big-endian mark is 8-bit text", "\xFE\xFF" "a", false, {"\xFE\xFF" "a"}},
       {"one byte FF is 8-bit text", "\xFF", false, {"\xFF"}},
       {"leading line ends", "\n\n\nlast", false, {"last"}},
@@ -145,12 +137,12 @@ TEST(TextBuffer, EmptyTextNeedsAnEarlierCopy) {
 
 TEST(TextBuffer, ReloadingReusesTheBuffersWithoutLeftovers) {
   RecordingBuffer buffer;
-  std::string longer = Utf16(L"first line\r\nsecond line\r\nthird");
+  std::string longer = Utf16Bytes(L"first line\r\nsecond line\r\nthird");
   ASSERT_TRUE(buffer.LoadFromMemory(longer.data(), longer.size()));
   ASSERT_EQ(buffer.LineCount(), 3u);
 
   // Shorter, without a line end: the rest of the longer text must not show.
-  std::string shorter = Utf16(L"xy");
+  std::string shorter = Utf16Bytes(L"xy");
   buffer.calls.clear();
   ASSERT_TRUE(buffer.LoadFromMemory(shorter.data(), shorter.size()));
   ASSERT_EQ(buffer.LineCount(), 1u);

@@ -11,14 +11,9 @@
 #include "common/Clsystemapi.h"
 #include "common/Clwinmsglanguagelist.h"
 #include "common/Memutil.h"
+#include "tests/common/Msgfixture.h"
 
 namespace {
-
-uint32_t CodeValue(const char* code) {
-  uint32_t value = 0;
-  memcpy(&value, code, strlen(code) + 1);
-  return value;
-}
 
 // A locale of the test's choosing: GetSystemDefaultLCID answers lcid (counting the
 // calls); GetLocaleInfoA stays the system's own unless an abbreviation is given.
@@ -62,12 +57,6 @@ int FakeLocale::calls = 0;
 const char* FakeLocale::abbreviation = nullptr;
 bool FakeLocale::fail = false;
 
-// Puts a language list in place of the program's for the length of a test.
-struct ScopedLanguages {
-  explicit ScopedLanguages(clWinMsgLanguageList* list) : swap(MsgLanguageList, list) {}
-  clScopedOverride<clWinMsgLanguageList*> swap;
-};
-
 TEST(Msg, WithoutALanguageListEverythingIsEmpty) {
   ScopedLanguages none(nullptr);
   EXPECT_EQ(GetMsg(20001), nullptr);
@@ -105,11 +94,8 @@ TEST(CreateMsgLanguages, RegistersTheCarriedLanguagesInTableOrder) {
   ASSERT_TRUE(CreateMsgLanguages());
   ASSERT_NE(MsgLanguageList, nullptr);
   clWinMsgLanguageList* created = MsgLanguageList;
-  std::vector<std::string> codes;
-  for (clOrvuObject* item = MsgLanguageList->First(); item; item = item->Next())
-    codes.push_back(static_cast<clMsgObject*>(item)->LanguageCode());
   // No Italian and no Polish file; the oversized resource 30002 is not a language.
-  EXPECT_EQ(codes, (std::vector<std::string>{"ENG", "CHT", "CHS", "DEU", "ESN", "FRA", "PTG", "TRK", "JPN",
+  EXPECT_EQ(Codes(*MsgLanguageList), (std::vector<std::string>{"ENG", "CHT", "CHS", "DEU", "ESN", "FRA", "PTG", "TRK", "JPN",
                                              "KOR", "THA"}));
   EXPECT_STREQ(MsgLanguageList->WantedCode(), "PTG");
   EXPECT_EQ(GetMsgLanguageString(), "PTG");

@@ -2,43 +2,25 @@
 # Outside evidence for the choice of the message language: runs the probe program
 # (which carries the language tests' message files) under several system locales.
 # Wine takes the system locale from LC_ALL and answers GetLocaleInfoA from its own
-# locale data. A locale change rewrites the prefix's international settings, so the
-# shared Wine prefix is never used: the runs happen in a copy of it.
+# locale data; the runs happen in a copy of the prefix (sweep_common.sh).
 # Usage: locale_sweep.sh PROBE.exe
 set -uo pipefail
 probe=$1
-top=$(cd "$(dirname "$0")/../.." && pwd)
-source_prefix=${WINEPREFIX:-$top/.wine}
-work=$(mktemp -d)
-prefix=$work/prefix
-cleanup() {
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -a "$source_prefix" "$prefix" || { echo "sweep: cannot copy the Wine prefix $source_prefix"; exit 1; }
-export WINEPREFIX=$prefix WINEARCH=win32
+source "$(dirname "$0")/sweep_common.sh"
 
-failures=0
 # Fixture files carried: ENG CHT CHS JPN KOR (8-bit, gives nothing) FRA (20002 empty)
 # DEU ESN PTG TRK THA; no Italian, no Polish.
 # locale | lcid | abbreviation | system code | current language | code | charset |
 #   language id | 20001 | 20002 | 20033 formatted with "Kelvora" and "Windows 98"
 while IFS='|' read -r locale lcid abbrev syscode current code charset langid name yes support; do
   [ -z "$locale" ] && continue
+  item=$locale
   if ! locale -a 2>/dev/null | grep -qix "$(echo "$locale" | sed 's/UTF-8/utf8/')"; then
     echo "sweep: locale $locale is not generated on this machine (scripts/setup.sh makes it)"
     failures=$((failures + 1))
     continue
   fi
   out=$(LC_ALL=$locale "$top/scripts/wine-run.sh" "$probe" | tr -d '\r')
-  value() { printf '%s\n' "$out" | sed -n "s/^$1=//p"; }
-  check() {
-    if [ "$2" != "$3" ]; then
-      echo "sweep: $locale: $1 is '$2', expected '$3'"
-      failures=$((failures + 1))
-    fi
-  }
   check lcid "$(value lcid)" "$lcid"
   check abbrev "$(value abbrev)" "$abbrev"
   check syscode "$(value syscode)" "$syscode"

@@ -5,30 +5,13 @@
 # Usage: winver_sweep.sh PROBE.exe
 set -uo pipefail
 probe=$1
-top=$(cd "$(dirname "$0")/../.." && pwd)
-source_prefix=${WINEPREFIX:-$top/.wine}
-work=$(mktemp -d)
-prefix=$work/prefix
-cleanup() {
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -a "$source_prefix" "$prefix" || { echo "sweep: cannot copy the Wine prefix $source_prefix"; exit 1; }
-export WINEPREFIX=$prefix WINEARCH=win32
+source "$(dirname "$0")/sweep_common.sh"
 
-failures=0
 # setting  code  nt  server  name
 while read -r setting code nt server name; do
+  item=$setting
   WINEDEBUG=-all wine winecfg -v "$setting" >/dev/null 2>&1 || { echo "sweep: winecfg -v $setting failed"; failures=$((failures + 1)); continue; }
   out=$("$top/scripts/wine-run.sh" "$probe" | tr -d '\r')
-  value() { printf '%s\n' "$out" | sed -n "s/^$1=//p"; }
-  check() {
-    if [ "$2" != "$3" ]; then
-      echo "sweep: $setting: $1 is '$2', expected '$3'"
-      failures=$((failures + 1))
-    fi
-  }
   check code "$(value code)" "$code"
   check nt "$(value nt)" "$nt"
   check server "$(value server)" "$server"

@@ -8,16 +8,7 @@
 #include "common/Clmsgobject.h"
 #include "common/Clwinmsglanguagelist.h"
 #include "common/Msgutil.h"
-
-namespace {
-
-void PrintWide(const char* key, const wchar_t* text) {
-  char utf8[4096] = "(null)";
-  if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
-  printf("%s=%s\n", key, utf8);
-}
-
-}  // namespace
+#include "tests/common/programs/Probeprint.h"
 
 int main() {
   printf("lcid=%04x\n", GetSystemLcid());

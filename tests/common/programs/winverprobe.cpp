@@ -7,16 +7,7 @@
 #include "common/Folderutil.h"
 #include "common/Sysapiutil.h"
 #include "common/Winverutil.h"
-
-namespace {
-
-void PrintWide(const char* key, const wchar_t* text) {
-  char utf8[2048] = "(null)";
-  if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
-  printf("%s=%s\n", key, utf8);
-}
-
-}  // namespace
+#include "tests/common/programs/Probeprint.h"
 
 int main() {
   ShellApiLoad();
