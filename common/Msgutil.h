@@ -8,8 +8,6 @@
 // scratch buffer W (common/Memutil.h) until its next use.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 
