@@ -8,6 +8,7 @@
 
 #include "common/Clsystemapi.h"
 #include "common/Memutil.h"
+#include "tests/common/Fakesystem.h"
 
 namespace {
 
@@ -113,6 +114,16 @@ TEST_F(GrantOnFile, GrantsByGroupAndByNameAndReportsLookupAndPathErrors) {
             static_cast<DWORD>(ERROR_NONE_MAPPED));
   std::string missing = path_ + ".missing";
   EXPECT_EQ(GrantUsersFullAccessA(missing.c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(GrantOnFile, DoesNothingOnWindows9x) {
+  FakeSystem fake;
+  fake.SetVersion(VER_PLATFORM_WIN32_WINDOWS, 4, 10, VER_NT_WORKSTATION, false);
+  // Not even the path is looked at: a missing file and an unknown account give 0.
+  std::string missing = path_ + ".missing";
+  EXPECT_EQ(GrantUsersFullAccessA(missing.c_str()), 0u);
+  EXPECT_EQ(GrantUsersFullAccessW(L"C:\\orvu missing"), 0u);
+  EXPECT_EQ(GrantFileAccessA(missing.c_str(), "Orvu No Such Account", GENERIC_ALL), 0u);
 }
 
 // The token's attributes for a privilege, or -1 when the token lacks it.
