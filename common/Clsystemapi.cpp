@@ -6,4 +6,5 @@ clSystemApi SystemApi = {
     ::LoadLibraryA,         ::GetProcAddress,       ::FreeLibrary,         ::GetVersionExA,
     ::GetSystemInfo,        ::GetTickCount,         ::GetWindowsDirectoryA, ::GetWindowsDirectoryW,
     ::GetSystemDirectoryA,  ::RasGetErrorStringW,   ::GetSystemDefaultLCID, ::GetLocaleInfoA,
+    ::GetModuleFileNameA,
 };
