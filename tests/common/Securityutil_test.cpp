@@ -114,6 +114,9 @@ TEST_F(GrantOnFile, GrantsByGroupAndByNameAndReportsLookupAndPathErrors) {
             static_cast<DWORD>(ERROR_NONE_MAPPED));
   std::string missing = path_ + ".missing";
   EXPECT_EQ(GrantUsersFullAccessA(missing.c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // Folders are given with a trailing backslash.
+  std::string folder = path_.substr(0, path_.find_last_of('\\') + 1);
+  EXPECT_EQ(GrantUsersFullAccessA(folder.c_str()), 0u) << folder;
 }
 
 TEST_F(GrantOnFile, DoesNothingOnWindows9x) {
