@@ -15,7 +15,7 @@ source "$(dirname "$0")/sweep_common.sh"
 while IFS='|' read -r locale lcid abbrev syscode current code charset langid name yes support; do
   [ -z "$locale" ] && continue
   item=$locale
-  if ! locale -a 2>/dev/null | grep -qix "$(echo "$locale" | sed 's/UTF-8/utf8/')"; then
+  if ! locale_generated "$locale"; then
     echo "sweep: locale $locale is not generated on this machine (scripts/setup.sh makes it)"
     failures=$((failures + 1))
     continue

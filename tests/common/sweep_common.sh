@@ -20,6 +20,11 @@ export WINEPREFIX=$prefix WINEARCH=win32
 failures=0
 # value KEY: the value of the line "KEY=..." of the probe's output, $out.
 value() { printf '%s\n' "$out" | sed -n "s/^$1=//p"; }
+# locale_generated LOCALE: true when the Linux side has the locale (for example
+# de_CH.UTF-8), which Wine needs to take it as the system locale.
+locale_generated() {
+  locale -a 2>/dev/null | grep -qix "$(echo "$1" | sed 's/UTF-8/utf8/')"
+}
 # check NAME ACTUAL EXPECTED: counts a failure of the case $item when they differ.
 check() {
   if [ "$2" != "$3" ]; then
