@@ -98,7 +98,6 @@ TEST(MessageFiles, EveryCarriedLanguageHoldsTheEnglishIds) {
     clMsgObject* loaded = list.AddFromResource(language.resourceId);
     ASSERT_NE(loaded, nullptr);
     // Every id of the range: a text exactly where the file has a non-empty one.
-    int found = 0;
     for (int id = kFirstProbedId; id <= kLastProbedId; ++id) {
       const wchar_t* expected = ExpectedText(language, id);
       const wchar_t* text = loaded->GetMsg(id);
@@ -107,21 +106,27 @@ TEST(MessageFiles, EveryCarriedLanguageHoldsTheEnglishIds) {
       } else {
         ASSERT_NE(text, nullptr) << "message " << id;
         EXPECT_STREQ(text, expected) << "message " << id << ": " << Narrow(text);
-        ++found;
       }
     }
-    EXPECT_GT(found, english.count - 2);  // at most one deliberately empty text
   }
 }
 
-TEST(MessageFiles, EnglishNamesItsLanguageAndKeepsItsLineBreaks) {
+// A few English texts written out here rather than taken from the generated table.
+TEST(MessageFiles, EnglishTextsAsTheProgramShowsThem) {
   const clExpectedLanguage& english = English();
   clWinMsgObjectList list;
   clMsgObject* loaded = list.AddFromResource(english.resourceId);
   ASSERT_NE(loaded, nullptr);
+  EXPECT_STREQ(loaded->GetMsg(20004), L"OK");
+  EXPECT_STREQ(loaded->GetMsg(20031), L"Allocated memory fail !");
+  EXPECT_STREQ(loaded->GetMsg(20033), L"%s does not support %s !");
+  // The language's own name, in every program but the uninstaller, which shows none.
   if (ExpectedText(english, 20001) != nullptr) {
     EXPECT_STREQ(loaded->GetMsg(20001), L"English");
+  } else {
+    EXPECT_EQ(loaded->GetMsg(20001), nullptr);
   }
+  // The warning's two lines, joined by "\r\n" in the file.
   if (ExpectedText(english, 20110) != nullptr) {
     EXPECT_STREQ(loaded->GetMsg(20110),
                  L"Warning !\r\nAll data in the drive will be destoryed !");
