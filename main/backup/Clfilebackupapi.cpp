@@ -1,0 +1,3 @@
+#include "main/backup/Clfilebackupapi.h"
+
+clFileBackupApi FileBackupApi = {::ReadFile, ::WriteFile, ::MoveFileW, ::MoveFileExA};

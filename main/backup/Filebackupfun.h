@@ -1,0 +1,60 @@
+// The backup run: scans the ticked source items into a folder model and copies them to
+// the backup root ORVU of the target drive, one folder per source drive letter,
+// mirroring the source paths. Files over the part size bound for a drive that is not
+// NTFS are split into parts and recorded in the target's split record.
+//
+// A file is copied to temporary files next to its backup and put in place of the old
+// backup (and its parts and record entry) only once the whole copy is complete, so a
+// failed copy leaves the previous backup as it was.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class clFileBackupContext;
+class clOrvuFolder;
+class clOrvuRootFolderList;
+class clWinFolderFile;
+
+// Result codes of the run.
+constexpr int kBackupCancelled = 20005;
+constexpr int kBackupPathFailed = 20030;  // "Inital fail !"
+constexpr int kBackupNoMemory = 20031;    // "Allocated memory fail !"
+
+// Size of the chunks in which files are copied.
+constexpr DWORD kCopyChunkSize = 1048576;
+
+// The whole run for the context's target: 0, kBackupCancelled, kBackupPathFailed or
+// kBackupNoMemory. Per-file failures become lines of the failure log and never stop it.
+int RunFileBackup(clFileBackupContext& context);
+// Ends the run in the user interface by its result and frees the run's step.
+void FinishFileBackup(clFileBackupContext& context, int result);
+
+// Adds one ticked item to the tree: a folder "X:\dir\*", a drive "X:\*" or a file.
+int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, clOrvuRootFolderList* tree);
+// Lists the folder into the tree and scans its subfolders.
+int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder);
+
+// Copies one file of the tree (only when changed, with backup type 1).
+int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLetter, clWinFolderFile* node);
+// Copies source to the backup path target, split when NeedsSplit; 0 or a Win32 code.
+DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const wchar_t* target,
+                     clWinFolderFile* node);
+// True when the backup at target differs from the node by size or last-write time.
+bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, clWinFolderFile* node);
+// True when a file of that size goes to the target in parts.
+bool NeedsSplit(const clFileBackupContext& context, uint64_t size);
+// Equal file times: exact on NTFS; elsewhere (FAT keeps 2-second steps) within 2 seconds.
+bool SameBackupFileTime(const clFileBackupContext& context, const FILETIME& a, const FILETIME& b);
+
+// "T:\ORVU\D\rest" for the source path "D:\rest".
+std::wstring GetBackupTargetPath(char targetLetter, char sourceLetter, const wchar_t* source);
+// Path of part k of a backup file: the file itself for 0, "%s.split%02i" after it.
+std::wstring SplitPartPath(const std::wstring& target, int part);
+
+// Appends a failure line ("%s [%s] fail", "%s [%s] fail(%i)", "%s [%s] fail(%i) -%s")
+// to the context's log and counts the failure.
+void LogFailure(clFileBackupContext& context, const wchar_t* operation, const wchar_t* path, DWORD code);
+std::wstring FailureLine(const wchar_t* operation, const wchar_t* path, DWORD code);

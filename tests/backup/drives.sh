@@ -1,0 +1,42 @@
+# Drive letters for the backup tests, sourced by the test scripts. lease_drives N takes
+# N free letters: each is a symbolic link in the Wine prefix's dosdevices folder to a
+# fresh folder under $ORVU_DRIVE_WORK. A link is made with ln -s, which fails when the
+# letter is taken, so tests running in parallel in one prefix never share a letter.
+# The letters are left in $ORVU_DRIVES ("kl"); release_drives removes links and folders.
+
+orvu_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export WINEPREFIX="${WINEPREFIX:-$orvu_top/.wine}"
+orvu_dosdevices="$WINEPREFIX/dosdevices"
+orvu_pool="k l m n o p q r s t u v"
+ORVU_DRIVES=""
+ORVU_DRIVE_WORK=""
+
+release_drives() {
+  local l
+  for l in $(echo "$ORVU_DRIVES" | grep -o .); do rm -f "$orvu_dosdevices/$l:"; done
+  ORVU_DRIVES=""
+  if [ -n "$ORVU_DRIVE_WORK" ]; then chmod -R u+w "$ORVU_DRIVE_WORK" 2>/dev/null; rm -rf "$ORVU_DRIVE_WORK"; fi
+  ORVU_DRIVE_WORK=""
+}
+
+lease_drives() {
+  local need=$1 deadline=$((SECONDS + 600)) l target
+  ORVU_DRIVE_WORK=$(mktemp -d /tmp/orvu-backup-drives.XXXXXX)
+  while :; do
+    for l in $orvu_pool; do
+      # A link whose folder is gone was left by a test that was killed.
+      target=$(readlink "$orvu_dosdevices/$l:" 2>/dev/null) &&
+        case "$target" in /tmp/orvu-backup-drives.*) [ -d "$target" ] || rm -f "$orvu_dosdevices/$l:" ;; esac
+      mkdir -p "$ORVU_DRIVE_WORK/$l"
+      if ln -s "$ORVU_DRIVE_WORK/$l" "$orvu_dosdevices/$l:" 2>/dev/null; then
+        ORVU_DRIVES="$ORVU_DRIVES$l"
+        [ ${#ORVU_DRIVES} -ge "$need" ] && { export ORVU_DRIVES ORVU_DRIVE_WORK; return 0; }
+      fi
+    done
+    # Not enough free: give back what was taken so that no two tests wait on each other.
+    for l in $(echo "$ORVU_DRIVES" | grep -o .); do rm -f "$orvu_dosdevices/$l:"; done
+    ORVU_DRIVES=""
+    if [ $SECONDS -ge $deadline ]; then echo "drives: no free drive letters" >&2; return 1; fi
+    sleep "0.$((RANDOM % 9 + 1))"
+  done
+}
