@@ -96,6 +96,7 @@ bool clFileSplitRecord::LoadSplitRecord(char letter) {
   Clear();
   letter_ = letter;
   loadError_ = 0;
+  lastError_ = 0;
   char path[kRecordPathCapacity];
   SplitRecordPath(letter, path, sizeof(path));
   HANDLE file = OpenFileForReadA(path);
@@ -104,6 +105,7 @@ bool clFileSplitRecord::LoadSplitRecord(char letter) {
     // Only a record that is not there may be written afresh.
     canSave_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     if (!canSave_) loadError_ = error;
+    lastError_ = loadError_;
     return false;
   }
   bool loaded = false;
@@ -133,6 +135,7 @@ bool clFileSplitRecord::LoadSplitRecord(char letter) {
   CloseFileHandle(file);
   canSave_ = loaded;
   if (!loaded) count_ = 0;
+  lastError_ = loadError_;
   return loaded;
 }
 

@@ -75,8 +75,8 @@ class clFileSplitRecord {
   const clSplitEntry& Entry(int index) const { return entries_[index]; }
   // False after a load that failed for a reason other than a missing file.
   bool CanSave() const { return canSave_; }
-  // Win32 code of the last failed or refused save (a refused save gives the code of the
-  // load that failed); 0 when none.
+  // Win32 code of the last failed load or failed or refused save (a refused save gives
+  // the code of the load that failed); 0 when none.
   uint32_t LastError() const { return lastError_; }
 
  private:

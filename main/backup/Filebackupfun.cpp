@@ -46,6 +46,11 @@ DWORD ErrorOr(DWORD fallback) {
   return error ? error : fallback;
 }
 
+// Why the split record could not be written (after a failed load, the load's code).
+DWORD RecordError(const clFileSplitRecord& record) {
+  return record.LastError() ? record.LastError() : static_cast<DWORD>(ERROR_WRITE_FAULT);
+}
+
 wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
 int64_t FileTimeValue(const FILETIME& time) {
@@ -212,7 +217,7 @@ class clBackupCopy {
   DWORD Commit(uint64_t size);
 
  private:
-  DWORD CreateTemp(const std::wstring& final, DWORD attributes, HANDLE& handle);
+  DWORD CreateTemp(const std::wstring& final, HANDLE& handle);
   DWORD MoveAside(const std::wstring& path, std::wstring& aside);
   void Undo(size_t placed, const std::vector<std::pair<std::wstring, std::wstring>>& displaced);
 
@@ -221,11 +226,11 @@ class clBackupCopy {
   std::vector<std::wstring> temps_;  // temporary file of part k at index k
 };
 
-DWORD clBackupCopy::CreateTemp(const std::wstring& final, DWORD attributes, HANDLE& handle) {
+DWORD clBackupCopy::CreateTemp(const std::wstring& final, HANDLE& handle) {
   for (int n = 0; n < kFreeNameTries; ++n) {
     std::wstring temp = NumberedName(final, kNewCopySuffix, n);
     handle = ApiCreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       temps_.push_back(temp);
       return 0;
@@ -242,7 +247,7 @@ DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info,
   uint64_t done = 0;
   for (int k = 0; k < parts; ++k) {
     HANDLE part;
-    DWORD error = CreateTemp(SplitPartPath(target_, k), attributes, part);
+    DWORD error = CreateTemp(SplitPartPath(target_, k), part);
     if (error) return error;
     uint64_t count = parts == 1 ? size : std::min<uint64_t>(SplitPartSize, size - done);
     error = CopyChunks(context_, source, part, count, done, size);
@@ -250,6 +255,14 @@ DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info,
     if (!error && k == 0) SetFileTime(part, &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
     if (!CloseHandle(part) && !error) error = ErrorOr(ERROR_WRITE_FAULT);
     if (error) return error;
+  }
+  if (parts == 1) {
+    // Opened to every user of the PC; the attributes go on last, since a read-only
+    // copy could not have been written (and Wine rebuilds them from the access list).
+    GrantUsersFullAccessW(temps_[0].c_str());
+    if (attributes != FILE_ATTRIBUTE_NORMAL && !ApiSetFileAttributesW(temps_[0].c_str(), attributes)) {
+      return ErrorOr(ERROR_WRITE_FAULT);
+    }
   }
   return 0;
 }
@@ -275,7 +288,7 @@ DWORD clBackupCopy::Commit(uint64_t size) {
   int parts = static_cast<int>(temps_.size());
   // A record that could not be read may list this file with parts; replacing it then
   // could leave an entry that no longer matches. Only a file without parts is safe.
-  if (!record.CanSave() && FileExists(SplitPartPath(target_, 1))) return ErrorOr(record.LastError());
+  if (!record.CanSave() && FileExists(SplitPartPath(target_, 1))) return RecordError(record);
   int oldIndex = record.FindEntryByPath(target_.c_str(), kSplitKindParts);
   int oldParts = oldIndex >= 0 ? record.Entry(oldIndex).PartCount : 1;
 
@@ -314,7 +327,7 @@ DWORD clBackupCopy::Commit(uint64_t size) {
     recorded = record.DeleteEntry(oldIndex);
   }
   if (!recorded) {
-    DWORD error = record.LastError() ? record.LastError() : static_cast<DWORD>(ERROR_WRITE_FAULT);
+    DWORD error = RecordError(record);
     Undo(parts, displaced);
     return error;
   }
@@ -407,7 +420,6 @@ DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const 
   DWORD error = copy.Write(file, info, size, parts);
   CloseFileHandle(file);
   if (!error) error = copy.Commit(size);
-  if (!error && parts == 1) GrantUsersFullAccessW(target);
   return error;
 }
 

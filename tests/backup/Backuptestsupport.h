@@ -187,7 +187,8 @@ class clFileHolder {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L"-ready").c_str());
     release_ = CreateEventW(nullptr, TRUE, FALSE, (name + L"-release").c_str());
     std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" " + name;
-    STARTUPINFOW startup = {sizeof(startup)};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     if (CreateProcessW(helper.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
       process_ = info.hProcess;

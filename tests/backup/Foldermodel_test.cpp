@@ -66,7 +66,7 @@ TEST(FolderModel, PathLookupsIgnoreAsciiCaseAndKeepFoldersApartFromFiles) {
   // Only A-Z fold: other letters compare exactly.
   EXPECT_TRUE(SameItemName(L"Abc", L"aBC", 3));
   EXPECT_FALSE(SameItemName(L"\u00e4", L"\u00c4", 1));
-  EXPECT_NE(FindOrCreateFolderByPath(&list, L"C:\\\u00e4", 3), FindOrCreateFolderByPath(&list, L"C:\\\u00c4", 3));
+  EXPECT_NE(FindOrCreateFolderByPath(&list, L"C:\\\u00e4", 4), FindOrCreateFolderByPath(&list, L"C:\\\u00c4", 4));
 }
 
 TEST(FolderModel, PathWalksRespectTheGivenLength) {
@@ -80,7 +80,7 @@ TEST(FolderModel, PathWalksRespectTheGivenLength) {
   EXPECT_EQ(FindOrCreateFileByPath(&list, L"C:\\", 3), nullptr);
   EXPECT_EQ(FindOrCreateFolderByPath(&list, L"CD\\x", 4), nullptr);
   EXPECT_EQ(FindOrCreateFolderByPath(&list, nullptr, 4), nullptr);
-  clOrvuFolderFile* file = FindOrCreateFileByPath(&list, L"C:\\Data\\Sub\\f.txt", 16);
+  clOrvuFolderFile* file = FindOrCreateFileByPath(&list, L"C:\\Data\\Sub\\f.txt", 17);
   EXPECT_EQ(PathOf(file), L"C:\\Data\\Sub\\f.txt");
   EXPECT_EQ(file->Owner(), sub);
 }
@@ -88,11 +88,14 @@ TEST(FolderModel, PathWalksRespectTheGivenLength) {
 TEST(FolderModel, PathsOfAThousandTwentyFourCharactersAreRefused) {
   clWinRootFolderList list;
   clOrvuFolder* folder = FindOrAddRoot(&list, 'C');
-  // "C:" + 102 components of "\" and 9 letters = 1022 characters.
-  for (int i = 0; i < 102; ++i) folder = FindOrAddFolderChild(folder, L"abcdefghi", 9);
-  EXPECT_EQ(wcslen(ItemPath(folder)), 1022u);
-  EXPECT_EQ(wcslen(ItemSearchPattern(folder)), 1024u);
-  clOrvuFolderFile* fits = FindOrAddFileChild(folder, L"x", 1);  // 1024 with the NUL
+  // "C:" + 101 components of "\" and 9 letters + "\abcdefgh" = 1021 characters.
+  for (int i = 0; i < 101; ++i) folder = FindOrAddFolderChild(folder, L"abcdefghi", 9);
+  folder = FindOrAddFolderChild(folder, L"abcdefgh", 8);
+  ASSERT_NE(ItemPath(folder), nullptr);
+  EXPECT_EQ(wcslen(ItemPath(folder)), 1021u);
+  EXPECT_EQ(wcslen(ItemSearchPattern(folder)), 1023u);
+  clOrvuFolderFile* fits = FindOrAddFileChild(folder, L"x", 1);  // 1023, 1024 with the NUL
+  ASSERT_NE(ItemPath(fits), nullptr);
   EXPECT_EQ(wcslen(ItemPath(fits)), 1023u);
   clOrvuFolderFile* tooLong = FindOrAddFileChild(folder, L"xy", 2);
   EXPECT_EQ(ItemPath(tooLong), nullptr);

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/Clsystemapi.h"
+#include "common/Sysapiutil.h"
+#include "main/backup/Clfilebackupapi.h"
+#include "main/backup/Clfilesplitrecord.h"
+#include "main/backup/Filebackupfun.h"
+#include "tests/backup/Backuptestsupport.h"
+
+namespace {
+
+constexpr unsigned char kFat32 = 0x0C;
+constexpr uint64_t kMiB = 1048576;
+
+// Content that differs from chunk to chunk, so that a misplaced chunk shows.
+std::string Pattern(size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i / 4096 + i % 251);
+  return bytes;
+}
+
+class BackupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ShellApiLoad();
+    source_ = TestDrive(0);
+    target_ = TestDrive(1);
+    ASSERT_TRUE(source_ && target_);
+    EmptyDrive(source_);
+    EmptyDrive(target_);
+    context_.TargetLetter = target_;
+    context_.TargetPartitionType = kFat32;
+    context_.BackupType = 0;
+    context_.SplitRecord = &record_;
+  }
+  void TearDown() override {
+    EmptyDrive(source_);
+    EmptyDrive(target_);
+  }
+
+  std::wstring Source(const std::wstring& rest) { return DriveRoot(source_) + rest; }
+  std::wstring Backup(const std::wstring& rest) {
+    return DriveRoot(target_) + L"ORVU\\" + std::wstring(1, static_cast<wchar_t>(source_)) + L"\\" + rest;
+  }
+  void MakeFolder(const std::wstring& rest) { CreateDirectoryW(Source(rest).c_str(), nullptr); }
+  void MakeFile(const std::wstring& rest, const std::string& bytes) { ASSERT_TRUE(WriteBytes(Source(rest), bytes)); }
+  // A fresh run over the given selection.
+  int Run(std::vector<std::wstring> selection) {
+    context_.Lines.clear();
+    context_.Copies.clear();
+    context_.Cancelled = false;
+    context_.Selection = std::move(selection);
+    return RunFileBackup(context_);
+  }
+  std::wstring Item(const std::wstring& rest) { return Source(rest); }
+  std::wstring FolderItem(const std::wstring& rest) { return Source(rest.empty() ? L"*" : rest + L"\\*"); }
+  // Names in a backup folder, the temporary files of an unfinished copy included.
+  std::vector<std::wstring> Listing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW record;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &record);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::wstring name = record.cFileName;
+      if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &record));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::wstring FailureStart(const wchar_t* word, const std::wstring& path, DWORD code) {
+    return std::wstring(word) + L" [" + path + L"] fail(" + std::to_wstring(code) + L")";
+  }
+  bool HasLine(const std::wstring& start) {
+    for (const std::wstring& line : context_.Lines) {
+      if (line.compare(0, start.size(), start) == 0) return true;
+    }
+    return false;
+  }
+
+  char source_ = 0, target_ = 0;
+  clFileSplitRecord record_;
+  clTestBackupContext context_;
+};
+
+}  // namespace
+
+TEST_F(BackupRunTest, MirrorsTheSelectionWithAttributesAndSkipsWhatIsNotBackedUp) {
+  MakeFolder(L"Data");
+  MakeFolder(L"Data\\.git");
+  MakeFolder(L"Data\\Empty");
+  MakeFolder(L"RECYCLER");
+  MakeFolder(L"Data\\RECYCLER");
+  MakeFile(L"Data\\.git\\config", "git");
+  MakeFile(L"Data\\.profile", "profile");
+  MakeFile(L"Data\\plain.txt", "plain");
+  MakeFile(L"Data\\hidden.txt", "hidden");
+  MakeFile(L"Data\\readonly.txt", "readonly");
+  MakeFile(L"Data\\RECYCLER\\kept.txt", "kept");
+  MakeFile(L"RECYCLER\\gone.txt", "gone");
+  MakeFile(L"pagefile.sys", "paging");
+  MakeFile(L"Data\\PAGEFILE.SYS", "not in the root");
+  MakeFile(L"single.txt", "single");
+  SetFileAttributesW(Source(L"Data\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(Source(L"Data\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  ASSERT_EQ(GetFileAttributesW(Source(L"Data\\readonly.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  EXPECT_TRUE(context_.Lines.empty());
+  EXPECT_EQ(Listing(Backup(L"")), (std::vector<std::wstring>{L"Data", L"single.txt"}));
+  EXPECT_EQ(Listing(Backup(L"Data")), (std::vector<std::wstring>{L".profile", L"Empty", L"PAGEFILE.SYS", L"RECYCLER",
+                                                                  L"hidden.txt", L"plain.txt", L"readonly.txt"}));
+  EXPECT_EQ(ReadBytes(Backup(L"Data\\RECYCLER\\kept.txt")), "kept");
+  EXPECT_EQ(ReadBytes(Backup(L"Data\\PAGEFILE.SYS")), "not in the root");
+  EXPECT_EQ(GetFileAttributesW(Backup(L"Data\\hidden.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN,
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(Backup(L"Data\\readonly.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  FILETIME copied = LastWriteTime(Backup(L"Data\\plain.txt")), original = LastWriteTime(Source(L"Data\\plain.txt"));
+  EXPECT_EQ(CompareFileTime(&copied, &original), 0);
+  // The backup root is hidden while the setting says so.
+  EXPECT_EQ(GetFileAttributesW((DriveRoot(target_) + L"ORVU").c_str()) & FILE_ATTRIBUTE_HIDDEN,
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(context_.Step->Found, 7);
+  EXPECT_EQ(context_.Step->Processed, 7);
+  EXPECT_EQ(context_.Step->Failed, 0);
+}
+
+TEST_F(BackupRunTest, ChangedOnlyCopiesWhatChangedAndToleratesFatTimes) {
+  context_.BackupType = 1;
+  MakeFolder(L"Data");
+  MakeFile(L"Data\\a.txt", "aaa");
+  MakeFile(L"Data\\b.txt", "bbb");
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_EQ(context_.Copies.size(), 2u);
+
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_TRUE(context_.Copies.empty());
+  EXPECT_EQ(context_.Step->Processed, 2);
+
+  ASSERT_TRUE(SetLastWriteTime(Source(L"Data\\b.txt"), AddSeconds(LastWriteTime(Source(L"Data\\b.txt")), 60)));
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_EQ(context_.Copies, std::vector<std::wstring>{Backup(L"Data\\b.txt")});
+
+  // FAT keeps times in 2-second steps: a backup time off by up to 2 seconds is the same.
+  FILETIME source = LastWriteTime(Source(L"Data\\a.txt"));
+  for (double offset : {1.9, -2.0, 2.0}) {
+    ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, offset)));
+    ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+    EXPECT_TRUE(context_.Copies.empty()) << offset;
+  }
+  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, 2.1)));
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_EQ(context_.Copies.size(), 1u);
+  // NTFS keeps exact times.
+  context_.TargetPartitionType = kPartitionTypeNtfs;
+  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, 1)));
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_EQ(context_.Copies.size(), 1u);
+  // A size that differs is a change even with equal times.
+  ASSERT_TRUE(WriteBytes(Backup(L"Data\\b.txt"), "bb"));
+  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\b.txt"), LastWriteTime(Source(L"Data\\b.txt"))));
+  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
+  EXPECT_EQ(context_.Copies, std::vector<std::wstring>{Backup(L"Data\\b.txt")});
+  EXPECT_EQ(ReadBytes(Backup(L"Data\\b.txt")), "bbb");
+}
+
+TEST_F(BackupRunTest, SplitsFilesOverThePartSizeOnFatAndRecordsThem) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  MakeFile(L"exact.bin", Pattern(kMiB, 1));
+  MakeFile(L"one-more.bin", Pattern(kMiB + 1, 2));
+  std::string big = Pattern(2 * kMiB + kMiB / 2, 3);
+  MakeFile(L"big.bin", big);
+  FILETIME when = AddSeconds(LastWriteTime(Source(L"big.bin")), -3600);
+  ASSERT_TRUE(SetLastWriteTime(Source(L"big.bin"), when));
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  EXPECT_TRUE(context_.Lines.empty());
+  EXPECT_EQ(Listing(Backup(L"")), (std::vector<std::wstring>{L"big.bin", L"big.bin.split01", L"big.bin.split02",
+                                                               L"exact.bin", L"one-more.bin", L"one-more.bin.split01"}));
+  EXPECT_EQ(ReadBytes(Backup(L"one-more.bin")).size(), kMiB);
+  EXPECT_TRUE(ReadBytes(Backup(L"one-more.bin.split01")) == Pattern(kMiB + 1, 2).substr(kMiB));
+  EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) + ReadBytes(Backup(L"big.bin.split01")) +
+                  ReadBytes(Backup(L"big.bin.split02")) ==
+              big);
+  FILETIME first = LastWriteTime(Backup(L"big.bin"));
+  EXPECT_EQ(CompareFileTime(&first, &when), 0);
+  clFileSplitRecord check;
+  ASSERT_TRUE(check.LoadSplitRecord(target_));
+  ASSERT_EQ(check.Count(), 2);
+  int index = check.FindEntryByPath(Backup(L"big.bin").c_str(), kSplitKindParts);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(check.Entry(index).PartCount, 3);
+  EXPECT_EQ(check.Entry(index).SizeLow, 2 * kMiB + kMiB / 2);
+  EXPECT_EQ(check.Entry(check.FindEntryByPath(Backup(L"one-more.bin").c_str(), 0)).PartCount, 2);
+
+  // Unchanged split files are recognised by their recorded size.
+  context_.BackupType = 1;
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  EXPECT_TRUE(context_.Copies.empty());
+
+  // The file shrank to one part: the later parts and the entry go with the old backup.
+  MakeFile(L"big.bin", "small now");
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  EXPECT_EQ(Listing(Backup(L"")),
+            (std::vector<std::wstring>{L"big.bin", L"exact.bin", L"one-more.bin", L"one-more.bin.split01"}));
+  ASSERT_TRUE(check.LoadSplitRecord(target_));
+  EXPECT_EQ(check.Count(), 1);
+
+  // On NTFS nothing is split.
+  EmptyDrive(target_);
+  context_.TargetPartitionType = kPartitionTypeNtfs;
+  MakeFile(L"big.bin", big);
+  ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+  EXPECT_EQ(Listing(Backup(L"")), std::vector<std::wstring>{L"big.bin"});
+  EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) == big);
+}
+
+namespace {
+
+int writesBeforeFull = 0;
+BOOL WINAPI WriteUntilFull(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+  if (writesBeforeFull-- > 0) return ::WriteFile(file, buffer, count, done, overlapped);
+  ::WriteFile(file, buffer, count / 3, done, overlapped);  // the disk takes part of it
+  return TRUE;
+}
+BOOL WINAPI WriteFailsWithoutCode(HANDLE, LPCVOID, DWORD, LPDWORD done, LPOVERLAPPED) {
+  *done = 0;
+  SetLastError(0);
+  return FALSE;
+}
+int readsBeforeShort = 0;
+BOOL WINAPI ReadComesShort(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+  if (readsBeforeShort-- > 0) return ::ReadFile(file, buffer, count, done, overlapped);
+  return ::ReadFile(file, buffer, count / 2, done, overlapped);
+}
+int movesBeforeFailure = 0;
+BOOL WINAPI MoveFailsOnce(LPCWSTR from, LPCWSTR to) {
+  if (movesBeforeFailure-- != 0) return ::MoveFileW(from, to);
+  SetLastError(ERROR_SHARING_VIOLATION);
+  return FALSE;
+}
+
+}  // namespace
+
+// A copy that fails at any point leaves the previous backup, its parts and its record
+// entry as they were, and no temporary file behind; the failure line has the real code.
+TEST_F(BackupRunTest, AFailedCopyKeepsThePreviousBackup) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  std::string oldBig = Pattern(3 * kMiB, 4), oldSmall = "old small";
+  MakeFile(L"big.bin", oldBig);
+  MakeFile(L"small.txt", oldSmall);
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  std::vector<std::wstring> before = Listing(Backup(L""));
+  std::string recordBefore = ReadBytes(DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Split");
+  MakeFile(L"big.bin", Pattern(4 * kMiB + 5, 5));
+  MakeFile(L"small.txt", "new small");
+
+  auto expectOldBackup = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(Listing(Backup(L"")), before);
+    EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) + ReadBytes(Backup(L"big.bin.split01")) +
+                    ReadBytes(Backup(L"big.bin.split02")) ==
+                oldBig);
+    EXPECT_EQ(ReadBytes(Backup(L"small.txt")), oldSmall);
+    EXPECT_TRUE(ReadBytes(DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Split") == recordBefore);
+  };
+  {
+    writesBeforeFull = 2;  // the disk fills up in the third chunk of big.bin
+    clScopedOverride<decltype(FileBackupApi.WriteFile)> write(FileBackupApi.WriteFile, WriteUntilFull);
+    ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_DISK_FULL)));
+    expectOldBackup("disk full");
+  }
+  {
+    clScopedOverride<decltype(FileBackupApi.WriteFile)> write(FileBackupApi.WriteFile, WriteFailsWithoutCode);
+    ASSERT_EQ(Run({Item(L"small.txt")}), 0);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"small.txt"), ERROR_WRITE_FAULT)));
+    expectOldBackup("failure without a code");
+  }
+  {
+    readsBeforeShort = 1;  // the source comes up short in its second chunk
+    clScopedOverride<decltype(FileBackupApi.ReadFile)> read(FileBackupApi.ReadFile, ReadComesShort);
+    ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_HANDLE_EOF)));
+    expectOldBackup("short read");
+  }
+  for (int moves : {0, 2, 4, 6}) {
+    // Renames fail at every stage: moving the old parts aside or the new ones in.
+    movesBeforeFailure = moves;
+    clScopedOverride<decltype(FileBackupApi.MoveFileW)> move(FileBackupApi.MoveFileW, MoveFailsOnce);
+    ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_SHARING_VIOLATION))) << moves;
+    expectOldBackup(("rename " + std::to_string(moves)).c_str());
+  }
+  {
+    clFileHolder holder(Source(L"small.txt"));
+    ASSERT_TRUE(holder.Holding);
+    ASSERT_EQ(Run({FolderItem(L"")}), 0);
+    EXPECT_EQ(context_.Lines.size(), 1u);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"small.txt"), ERROR_SHARING_VIOLATION) + L" -"));
+    EXPECT_EQ(ReadBytes(Backup(L"small.txt")), oldSmall);
+    EXPECT_TRUE(ReadBytes(Backup(L"big.bin.split04")) == Pattern(4 * kMiB + 5, 5).substr(4 * kMiB));
+  }
+  EXPECT_EQ(context_.Step->Failed, 1);
+}
+
+TEST_F(BackupRunTest, CancelInTheMiddleOfALargeFileKeepsItsPreviousBackup) {
+  std::string old = Pattern(5 * kMiB, 6);
+  MakeFile(L"large.bin", old);
+  MakeFile(L"later.txt", "later");
+  ASSERT_EQ(Run({Item(L"large.bin")}), 0);
+  MakeFile(L"large.bin", Pattern(5 * kMiB, 7));
+  int chunks = 0;
+  context_.OnFileProgress = [&](int percent) {
+    if (percent > 0 && ++chunks == 2) context_.Cancelled = true;
+  };
+  EXPECT_EQ(Run({Item(L"large.bin"), Item(L"later.txt")}), kBackupCancelled);
+  context_.OnFileProgress = nullptr;
+  EXPECT_EQ(chunks, 2);
+  EXPECT_TRUE(context_.Lines.empty());
+  EXPECT_EQ(Listing(Backup(L"")), std::vector<std::wstring>{L"large.bin"});
+  EXPECT_TRUE(ReadBytes(Backup(L"large.bin")) == old);
+}
+
+TEST_F(BackupRunTest, ARecordHeldByAnotherProcessSurvivesTheRun) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  MakeFile(L"big.bin", Pattern(2 * kMiB + 1, 8));
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  std::wstring recordFile = DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Split";
+  std::string recordBefore = ReadBytes(recordFile);
+  ASSERT_EQ(recordBefore.size(), sizeof(clSplitEntry));
+  std::string oldBig = ReadBytes(Backup(L"big.bin"));
+  MakeFile(L"big.bin", Pattern(3 * kMiB + 1, 9));
+  MakeFile(L"small.txt", "small");
+  MakeFile(L"other.bin", Pattern(kMiB + 7, 10));
+  {
+    clFileHolder holder(recordFile);
+    ASSERT_TRUE(holder.Holding);
+    ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  }
+  // The split files cannot be recorded, so they fail; the others are backed up.
+  EXPECT_EQ(context_.Lines.size(), 2u);
+  EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_SHARING_VIOLATION)));
+  EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"other.bin"), ERROR_SHARING_VIOLATION)));
+  EXPECT_EQ(ReadBytes(Backup(L"small.txt")), "small");
+  EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) == oldBig);
+  EXPECT_FALSE(Exists(Backup(L"other.bin")));
+  EXPECT_TRUE(ReadBytes(recordFile) == recordBefore);
+}
+
+TEST_F(BackupRunTest, ScanFailuresAreLoggedAndTheRunGoesOn) {
+  MakeFolder(L"Data");
+  MakeFile(L"Data\\ok.txt", "ok");
+  // A folder chain whose paths grow past what the run can build.
+  std::wstring deep = L"Data";
+  std::wstring component(200, L'd');
+  for (int i = 0; i < 6; ++i) {
+    deep += L"\\" + component;
+    ASSERT_TRUE(CreateDirectoryW(Source(deep).c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_EQ(Run({FolderItem(L"Data"), FolderItem(L"Missing")}), 0);
+  EXPECT_EQ(ReadBytes(Backup(L"Data\\ok.txt")), "ok");
+  EXPECT_TRUE(HasLine(FailureStart(L"Search Folder", Source(L"Missing"), ERROR_PATH_NOT_FOUND) + L" -"));
+  EXPECT_TRUE(HasLine(FailureStart(L"Search Folder", Source(deep), ERROR_FILENAME_EXCED_RANGE)));
+  EXPECT_EQ(context_.Step->Failed, static_cast<int>(context_.Lines.size()));
+}
+
+TEST_F(BackupRunTest, TheTargetDriveAndExcludedDrivesAreNeverScanned) {
+  MakeFile(L"source.txt", "source");
+  ASSERT_TRUE(WriteBytes(DriveRoot(target_) + L"target.txt", "target"));
+  context_.ExcludedDrives.insert('Q');
+  std::wstring targetItem = DriveRoot(target_) + L"*";
+  targetItem[0] = static_cast<wchar_t>(towlower(targetItem[0]));  // in any letter case
+  ASSERT_EQ(Run({targetItem, DriveRoot(target_) + L"target.txt", L"Q:\\*", L"\\\\server\\share\\*", L"",
+                 FolderItem(L"")}),
+            0);
+  EXPECT_EQ(context_.Step->Found, 1);
+  EXPECT_EQ(Listing(DriveRoot(target_) + L"ORVU"), std::vector<std::wstring>{std::wstring(1, static_cast<wchar_t>(source_))});
+  EXPECT_FALSE(Exists(DriveRoot(target_) + L"ORVU\\" + std::wstring(1, static_cast<wchar_t>(target_))));
+  EXPECT_EQ(ReadBytes(Backup(L"source.txt")), "source");
+}
+
+TEST(BackupFinish, EndsTheRunByItsResult) {
+  struct Case {
+    int result, failed;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, 0, {"HideCurrentFile", "CloseProcessForm", "SaveLastBackupTime", "ShowFinished 1", "ActivateQuickLaunchPage",
+              "EndBusy"}},
+      {0, 3, {"HideCurrentFile", "CloseProcessForm", "SaveLastBackupTime", "ShowFinishedWithFailures 3",
+              "EnterCloseMode"}},
+      {kBackupCancelled, 0, {"HideCurrentFile", "ActivateQuickLaunchPage", "RestoreFromTray", "EndBusy"}},
+      {kBackupNoMemory, 0, {"HideCurrentFile", "RestoreFromTray", "ShowErrorMessage 20031", "ActivateFilesBackupPage",
+                            "EndBusy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    clTestBackupContext context;
+    context.AfterBackup = 1;
+    context.Step = new clFileBackupStep(&context);
+    context.Step->Failed = c.failed;
+    FinishFileBackup(context, c.result);
+    EXPECT_EQ(context.Calls, c.calls);
+    EXPECT_EQ(context.Step, nullptr);
+  }
+}
+
+TEST(BackupFailureLine, CarriesTheCodeAndTheSystemTextWithoutItsLineEnd) {
+  EXPECT_EQ(FailureLine(L"Backup File", L"C:\\a.txt", 0), L"Backup File [C:\\a.txt] fail");
+  std::wstring line = FailureLine(L"Search Folder", L"C:\\Data", 2);
+  std::wstring start = L"Search Folder [C:\\Data] fail(2) -";
+  ASSERT_GT(line.size(), start.size());
+  EXPECT_EQ(line.substr(0, start.size()), start);
+  EXPECT_NE(line.back(), L'\n');
+  EXPECT_NE(line.back(), L'\r');
+  EXPECT_EQ(FailureLine(L"Create Folder", L"X:\\ORVU\\C\\", 0x7FFFFFF0), L"Create Folder [X:\\ORVU\\C\\] fail(2147483632)");
+}
