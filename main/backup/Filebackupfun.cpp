@@ -201,13 +201,15 @@ DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE part, uint6
   return 0;
 }
 
-// The new copy of one backup file, written to temporary files beside its parts and put
-// in place of the old backup by Commit. Temporary files left over are deleted.
+// The new copy of one backup file. Its parts are written to temporary files beside
+// their names and put in place by Commit once every part is complete (a small file
+// whose name is free is written under its name at once). Whatever Write made is
+// deleted again unless Commit succeeded.
 class clBackupCopy {
  public:
   clBackupCopy(clFileBackupContext& context, const wchar_t* target) : context_(context), target_(target) {}
   ~clBackupCopy() {
-    for (const std::wstring& temp : temps_) DeleteFileForceW(temp.c_str());
+    for (const std::wstring& written : written_) DeleteFileForceW(written.c_str());
   }
 
   // Writes the parts from the open source.
@@ -217,22 +219,36 @@ class clBackupCopy {
   DWORD Commit(uint64_t size);
 
  private:
-  DWORD CreateTemp(const std::wstring& final, HANDLE& handle);
+  DWORD CreatePart(const std::wstring& final, bool direct, HANDLE& handle);
   DWORD MoveAside(const std::wstring& path, std::wstring& aside);
   void Undo(size_t placed, const std::vector<std::pair<std::wstring, std::wstring>>& displaced);
 
   clFileBackupContext& context_;
   std::wstring target_;
-  std::vector<std::wstring> temps_;  // temporary file of part k at index k
+  std::vector<std::wstring> written_;  // the file written for part k
+  std::vector<bool> direct_;           // part k was written under its own name
 };
 
-DWORD clBackupCopy::CreateTemp(const std::wstring& final, HANDLE& handle) {
+DWORD clBackupCopy::CreatePart(const std::wstring& final, bool direct, HANDLE& handle) {
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN;
+  DWORD attributes = GetFileAttributesW(final.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return ERROR_ACCESS_DENIED;  // a folder of that name is not ours to replace
+  }
+  if (direct && attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    handle = ApiCreateFileW(final.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      written_.push_back(final);
+      direct_.push_back(true);
+      return 0;
+    }
+  }
   for (int n = 0; n < kFreeNameTries; ++n) {
     std::wstring temp = NumberedName(final, kNewCopySuffix, n);
-    handle = ApiCreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    handle = ApiCreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      temps_.push_back(temp);
+      written_.push_back(temp);
+      direct_.push_back(false);
       return 0;
     }
     DWORD error = ErrorOr(ERROR_OPEN_FAILED);
@@ -242,12 +258,19 @@ DWORD clBackupCopy::CreateTemp(const std::wstring& final, HANDLE& handle) {
 }
 
 DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, uint64_t size, int parts) {
+  const clFileSplitRecord& record = *context_.SplitRecord;
+  // Parts need the record; and a record that could not be read may list this file with
+  // parts, so replacing it could leave an entry that no longer matches.
+  if (!record.CanSave() && (parts > 1 || FileExists(SplitPartPath(target_, 1)))) return RecordError(record);
   DWORD attributes = parts == 1 ? info.dwFileAttributes & kCopiedAttributes : FILE_ATTRIBUTE_ARCHIVE;
-  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  // A file written in one chunk under a free name needs no temporary file: the name
+  // holds nothing to keep. Anything larger gets one, so that even a copy cut short by an
+  // unplugged disk never leaves a truncated file or first part under the real name.
+  bool direct = parts == 1 && size <= kCopyChunkSize;
   uint64_t done = 0;
   for (int k = 0; k < parts; ++k) {
     HANDLE part;
-    DWORD error = CreateTemp(SplitPartPath(target_, k), part);
+    DWORD error = CreatePart(SplitPartPath(target_, k), direct, part);
     if (error) return error;
     uint64_t count = parts == 1 ? size : std::min<uint64_t>(SplitPartSize, size - done);
     error = CopyChunks(context_, source, part, count, done, size);
@@ -259,8 +282,8 @@ DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info,
   if (parts == 1) {
     // Opened to every user of the PC; the attributes go on last, since a read-only
     // copy could not have been written (and Wine rebuilds them from the access list).
-    GrantUsersFullAccessW(temps_[0].c_str());
-    if (attributes != FILE_ATTRIBUTE_NORMAL && !ApiSetFileAttributesW(temps_[0].c_str(), attributes)) {
+    GrantUsersFullAccessW(written_[0].c_str());
+    if ((attributes & ~FILE_ATTRIBUTE_ARCHIVE) && !ApiSetFileAttributesW(written_[0].c_str(), attributes)) {
       return ErrorOr(ERROR_WRITE_FAULT);
     }
   }
@@ -279,41 +302,33 @@ DWORD clBackupCopy::MoveAside(const std::wstring& path, std::wstring& aside) {
 
 void clBackupCopy::Undo(size_t placed, const std::vector<std::pair<std::wstring, std::wstring>>& displaced) {
   // Best effort: a rename back into a name that was just freed does not fail in practice.
-  for (size_t k = 0; k < placed; ++k) FileBackupApi.MoveFileW(SplitPartPath(target_, k).c_str(), temps_[k].c_str());
+  // Parts written under their own names are deleted with the rest of the new copy.
+  for (size_t k = 0; k < placed; ++k) {
+    if (!direct_[k]) FileBackupApi.MoveFileW(SplitPartPath(target_, static_cast<int>(k)).c_str(), written_[k].c_str());
+  }
   for (const auto& [path, aside] : displaced) FileBackupApi.MoveFileW(aside.c_str(), path.c_str());
 }
 
 DWORD clBackupCopy::Commit(uint64_t size) {
   clFileSplitRecord& record = *context_.SplitRecord;
-  int parts = static_cast<int>(temps_.size());
-  // A record that could not be read may list this file with parts; replacing it then
-  // could leave an entry that no longer matches. Only a file without parts is safe.
-  if (!record.CanSave() && FileExists(SplitPartPath(target_, 1))) return RecordError(record);
+  int parts = static_cast<int>(written_.size());
   int oldIndex = record.FindEntryByPath(target_.c_str(), kSplitKindParts);
   int oldParts = oldIndex >= 0 ? record.Entry(oldIndex).PartCount : 1;
 
   std::vector<std::pair<std::wstring, std::wstring>> displaced;
   for (int k = 0; k < parts; ++k) {
-    std::wstring path = SplitPartPath(target_, k);
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    DWORD error = 0;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
-    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      error = ERROR_ACCESS_DENIED;  // a folder of that name is not ours to move
-    } else {
-      std::wstring aside;
-      error = MoveAside(path, aside);
-      if (!error) displaced.emplace_back(path, aside);
-    }
+    if (direct_[k]) continue;
+    std::wstring path = SplitPartPath(target_, k), aside;
+    DWORD error = MoveAside(path, aside);
+    if (error == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile: nothing to keep
     if (error) {
       Undo(0, displaced);
       return error;
     }
+    displaced.emplace_back(path, aside);
   }
   for (int k = 0; k < parts; ++k) {
-    if (!FileBackupApi.MoveFileW(temps_[k].c_str(), SplitPartPath(target_, k).c_str())) {
+    if (!direct_[k] && !FileBackupApi.MoveFileW(written_[k].c_str(), SplitPartPath(target_, k).c_str())) {
       DWORD error = ErrorOr(ERROR_ACCESS_DENIED);
       Undo(k, displaced);
       return error;
@@ -331,7 +346,7 @@ DWORD clBackupCopy::Commit(uint64_t size) {
     Undo(parts, displaced);
     return error;
   }
-  temps_.clear();
+  written_.clear();
   for (const auto& moved : displaced) DeleteFileForceW(moved.second.c_str());
   for (int k = parts; k < oldParts; ++k) DeleteFileForceW(SplitPartPath(target_, k).c_str());
   return 0;

@@ -290,7 +290,7 @@ TEST_F(BackupRunTest, AFailedCopyKeepsThePreviousBackup) {
     EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_HANDLE_EOF)));
     expectOldBackup("short read");
   }
-  for (int moves : {0, 2, 4, 6}) {
+  for (int moves : {0, 2, 5, 7, 9}) {
     // Renames fail at every stage: moving the old parts aside or the new ones in.
     movesBeforeFailure = moves;
     clScopedOverride<decltype(FileBackupApi.MoveFileW)> move(FileBackupApi.MoveFileW, MoveFailsOnce);

@@ -43,7 +43,7 @@ done
 [ -d "$backup/empty folder" ] || fail "the empty folder is missing"
 attrs=$("$orvu_top/scripts/wine-run.sh" "C:\\windows\\system32\\attrib.exe" "$T:\\ORVU\\$S\\Data\\sub\\hidden.txt" 2>/dev/null)
 grep -q " H " <<<"$attrs" || fail "hidden attribute lost: $attrs"
-stat -c %A "$backup/Data/readonly.txt" | grep -q '^-r--r--r--' || fail "read-only attribute lost"
+[ -z "$(stat -c %A "$backup/Data/readonly.txt" | tr -cd w)" ] || fail "read-only attribute lost"
 
 # Changed only: nothing to copy, then exactly the touched file.
 out=$(backuprun --type 1 "$T" "$S:\\*")

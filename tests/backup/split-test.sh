@@ -26,7 +26,7 @@ for i in range(0, len(data), 2063):
     print(f"{name.rstrip(chr(0))}|{parts}|{(high << 32) | low}|{kind}")
 PY
 }
-joined() { cat "$backup/$1" "$backup/$1".split*; }
+joined() { (shopt -s nullglob; cat "$backup/$1" "$backup/$1".split*); }
 
 mkdir -p "$src/Daten"
 head -c 1048576 /dev/urandom > "$src/Daten/exact.bin"
@@ -40,7 +40,7 @@ ls "$backup/Daten" | sort > "$ORVU_DRIVE_WORK/listing"
 printf '%s\n' exact.bin "one more.bin" "one more.bin.split01" vidéo.img vidéo.img.split01 vidéo.img.split02 |
   sort | cmp -s - "$ORVU_DRIVE_WORK/listing" || fail "parts: $(cat "$ORVU_DRIVE_WORK/listing")"
 for f in exact.bin "one more.bin" vidéo.img; do
-  joined "$f" | cmp -s - "$src/Daten/$f" || fail "joined parts of $f differ"
+  joined "Daten/$f" | cmp -s - "$src/Daten/$f" || fail "joined parts of $f differ"
 done
 expected="$S\\Daten\\one more.bin|2|1048577|0
 $S\\Daten\\vidéo.img|3|2621440|0"
@@ -64,6 +64,6 @@ grep -q "^result 0 found 2 processed 2 failed 0 " <<<"$out" || fail "2 GiB: $out
 [ "$(stat -c %s "$backup/Big/over.img")" = 2147483648 ] || fail "first part of over.img is not 2 GiB"
 [ "$(stat -c %s "$backup/Big/over.img.split01")" = 1 ] || fail "second part of over.img is not 1 byte"
 cmp -s "$backup/Big/exact.img" "$src/Big/exact.img" || fail "exact.img differs"
-joined over.img | cmp -s - "$src/Big/over.img" || fail "joined parts of over.img differ"
+joined Big/over.img | cmp -s - "$src/Big/over.img" || fail "joined parts of over.img differ"
 [ "$(read_record)" = "$S\\Big\\over.img|2|2147483649|0" ] || fail "record: $(read_record)"
 echo "split-test: passed"
