@@ -1,7 +1,8 @@
 # Drive letters for the backup tests, sourced by the test scripts. lease_drives N takes
 # N free letters: each is a symbolic link in the Wine prefix's dosdevices folder to a
-# fresh folder under $ORVU_DRIVE_WORK. A link is made with ln -s, which fails when the
-# letter is taken, so tests running in parallel in one prefix never share a letter.
+# fresh folder under $ORVU_DRIVE_WORK. A link is made with ln -sT, which fails when the
+# letter is taken (plain ln -s would put the link inside the folder that a taken letter
+# leads to), so tests running in parallel in one prefix never share a letter.
 # The letters are left in $ORVU_DRIVES ("kl"); release_drives removes links and folders.
 
 orvu_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -28,7 +29,7 @@ lease_drives() {
       target=$(readlink "$orvu_dosdevices/$l:" 2>/dev/null) &&
         case "$target" in /tmp/orvu-backup-drives.*) [ -d "$target" ] || rm -f "$orvu_dosdevices/$l:" ;; esac
       mkdir -p "$ORVU_DRIVE_WORK/$l"
-      if ln -s "$ORVU_DRIVE_WORK/$l" "$orvu_dosdevices/$l:" 2>/dev/null; then
+      if ln -sT "$ORVU_DRIVE_WORK/$l" "$orvu_dosdevices/$l:" 2>/dev/null; then
         ORVU_DRIVES="$ORVU_DRIVES$l"
         [ ${#ORVU_DRIVES} -ge "$need" ] && { export ORVU_DRIVES ORVU_DRIVE_WORK; return 0; }
       fi
