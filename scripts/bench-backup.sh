@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the backup run (not a test; scripts/test.sh does not run it). Generates a
 # tree of 10,000 small files and one 1 GiB file on a mapped source drive and copies each
-# to a mapped target drive three ways: the real run (orvu_backuprun.exe, every file
+# (three times, the median counts) to a mapped target drive three ways: the real run (orvu_backuprun.exe, every file
 # copied), Wine's robocopy and Wine's xcopy. Prints files per second for the tree, MB
 # per second for the large file, and the ratios of the run to the other two.
 #   scripts/bench-backup.sh [build folder]
@@ -42,16 +42,21 @@ sync
 
 now() { date +%s.%N; }
 declare -A seconds
-# time_it NAME COMMAND...: runs the command once, keeps its wall-clock seconds.
+# time_it NAME COMMAND...: runs the command three times into an empty target and keeps
+# the median of its wall-clock seconds (the page cache and the disk's write-back make
+# single runs vary).
 time_it() {
-  local name=$1 start end
+  local name=$1 start end i times=()
   shift
-  rm -rf "$dst"/*
-  sync
-  start=$(now)
-  "$@" >/dev/null 2>&1 || { echo "bench: $name failed" >&2; exit 1; }
-  end=$(now)
-  seconds[$name]=$(python3 -c "print(f'{$end - $start:.3f}')")
+  for i in 1 2 3; do
+    rm -rf "${dst:?}"/*
+    sync
+    start=$(now)
+    "$@" >/dev/null 2>&1 || { echo "bench: $name failed" >&2; exit 1; }
+    end=$(now)
+    times+=("$(python3 -c "print($end - $start)")")
+  done
+  seconds[$name]=$(printf '%s\n' "${times[@]}" | sort -g | sed -n 2p)
 }
 # robocopy's exit codes below 8 all mean success (1: files were copied). Wine 8's
 # robocopy is only a stub that copies nothing: its figures are then left out.

@@ -94,8 +94,26 @@ void CountProcessedFile(clFileBackupContext& context, uint64_t size) {
   context.Step->AddDone(size);
 }
 
-// A listing record of a folder: the new child, or null when it is skipped. Sets result
-// to kBackupNoMemory when the child cannot be made.
+// A child made from a listing record is kept when its path can be built (else that is
+// a failure of its own) and the filters let it pass; otherwise it is deleted. A null
+// node (no memory) sets result to kBackupNoMemory.
+template <class Node>
+Node* KeepScannedNode(clFileBackupContext& context, Node* node, const wchar_t* operation, int& result) {
+  if (!node) {
+    result = kBackupNoMemory;
+    return nullptr;
+  }
+  const wchar_t* path = ItemPath(node);
+  if (!path) {
+    LogNodeFailure(context, operation, node, ERROR_FILENAME_EXCED_RANGE);
+  } else if (node->IsFile() ? !context.IsExcludedFilePath(path) : !context.IsExcludedFolderPath(path)) {
+    return node;
+  }
+  delete node;
+  return nullptr;
+}
+
+// A folder's listing record: the new child, or null when it is skipped.
 clOrvuFolder* ScanAddFolder(clFileBackupContext& context, const WIN32_FIND_DATAW& record, clOrvuFolder* parent,
                             int& result) {
   // "." and "..", and every other name that begins with a dot (.git, .svn).
@@ -103,37 +121,13 @@ clOrvuFolder* ScanAddFolder(clFileBackupContext& context, const WIN32_FIND_DATAW
   // Junctions and symbolic links are not followed: they may lead back up the tree.
   if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return nullptr;
   if (parent->IsRoot() && IsRecycleOrSystemName(record.cFileName)) return nullptr;
-  clOrvuFolder* node = NewFolderFromFindData(parent, record);
-  if (!node) {
-    result = kBackupNoMemory;
-    return nullptr;
-  }
-  const wchar_t* path = ItemPath(node);
-  if (!path) {
-    LogNodeFailure(context, kSearchFolder, node, ERROR_FILENAME_EXCED_RANGE);
-  } else if (!context.IsExcludedFolderPath(path)) {
-    return node;
-  }
-  delete node;
-  return nullptr;
+  return KeepScannedNode(context, NewFolderFromFindData(parent, record), kSearchFolder, result);
 }
 
 clOrvuFolderFile* ScanAddFile(clFileBackupContext& context, const WIN32_FIND_DATAW& record, clOrvuFolder* parent,
                               int& result) {
   if (parent->IsRoot() && IsPagingFileName(record.cFileName)) return nullptr;
-  clOrvuFolderFile* node = NewFileFromFindData(parent, record);
-  if (!node) {
-    result = kBackupNoMemory;
-    return nullptr;
-  }
-  const wchar_t* path = ItemPath(node);
-  if (!path) {
-    LogNodeFailure(context, kBackupFile, node, ERROR_FILENAME_EXCED_RANGE);
-  } else if (!context.IsExcludedFilePath(path)) {
-    return node;
-  }
-  delete node;
-  return nullptr;
+  return KeepScannedNode(context, NewFileFromFindData(parent, record), kBackupFile, result);
 }
 
 int CreateBackupFolder(clFileBackupContext& context, char targetLetter, char sourceLetter, clOrvuFolder* node) {

@@ -47,6 +47,18 @@ Child* AddNamedChild(clOrvuFolder* folder, Child* child, const wchar_t* name, in
   return child;
 }
 
+// A new child owned by the folder, named from the record; deleted when naming fails.
+template <class Child>
+Child* NamedFromRecord(clOrvuFolder* folder, Child* child, const WIN32_FIND_DATAW& record) {
+  if (!child) return nullptr;
+  child->SetOwner(folder);
+  if (!child->SetItemName(record.cFileName, 0)) {
+    delete child;
+    return nullptr;
+  }
+  return child;
+}
+
 // Walks every component but the last as a folder; gives the folder that holds the last
 // component and that component's position and length.
 clOrvuFolder* WalkToLastComponent(clOrvuFolder* folder, const wchar_t*& text, int& length) {
@@ -139,29 +151,14 @@ void ReadFileInfo(clWinFolderFile* file, const wchar_t* path) {
 }
 
 clOrvuFolder* NewFolderFromFindData(clOrvuFolder* folder, const WIN32_FIND_DATAW& record) {
-  if (!folder) return nullptr;
-  clOrvuFolder* child = folder->NewFolder();
-  if (!child) return nullptr;
-  child->SetOwner(folder);
-  if (!child->SetItemName(record.cFileName, 0)) {
-    delete child;
-    return nullptr;
-  }
-  return child;
+  return folder ? NamedFromRecord(folder, folder->NewFolder(), record) : nullptr;
 }
 
 clOrvuFolderFile* NewFileFromFindData(clOrvuFolder* folder, const WIN32_FIND_DATAW& record) {
-  if (!folder) return nullptr;
-  clOrvuFolderFile* child = folder->NewFile();
-  if (!child) return nullptr;
-  child->SetOwner(folder);
-  if (!child->SetItemName(record.cFileName, 0)) {
-    delete child;
-    return nullptr;
-  }
+  clOrvuFolderFile* child = folder ? NamedFromRecord(folder, folder->NewFile(), record) : nullptr;
   if (auto* winFile = dynamic_cast<clWinFolderFile*>(child)) {
     winFile->SetFromFindData(record);
-  } else {
+  } else if (child) {
     child->Size = (static_cast<uint64_t>(record.nFileSizeHigh) << 32) | record.nFileSizeLow;
   }
   return child;

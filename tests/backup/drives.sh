@@ -41,3 +41,15 @@ lease_drives() {
     sleep "0.$((RANDOM % 9 + 1))"
   done
 }
+
+# For the shell-driven run tests: leases a source and a target letter and sets s and t
+# (lower case), S and T (upper case), and defines fail (message, exit 1) and backuprun
+# (the run program $run under Wine, its output without carriage returns).
+lease_source_and_target() {
+  trap release_drives EXIT
+  lease_drives 2 || exit 1
+  s=${ORVU_DRIVES:0:1} t=${ORVU_DRIVES:1:1}
+  S=${s^^} T=${t^^}
+}
+fail() { echo "$(basename "$0" .sh): $*" >&2; exit 1; }
+backuprun() { "$orvu_top/scripts/wine-run.sh" "$run" "$@" 2>/dev/null | tr -d '\r'; }

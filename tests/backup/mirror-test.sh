@@ -5,13 +5,8 @@
 set -euo pipefail
 run=$1
 source "$(dirname "$0")/drives.sh"
-trap release_drives EXIT
-lease_drives 2
-s=${ORVU_DRIVES:0:1} t=${ORVU_DRIVES:1:1}
-S=${s^^} T=${t^^}
+lease_source_and_target
 src=$ORVU_DRIVE_WORK/$s backup=$ORVU_DRIVE_WORK/$t/ORVU/$S
-fail() { echo "mirror-test: $*" >&2; exit 1; }
-backuprun() { "$orvu_top/scripts/wine-run.sh" "$run" "$@" 2>/dev/null | tr -d '\r'; }
 
 mkdir -p "$src/Données/日本語 フォルダ" "$src/Data/.git/objects" "$src/Data/sub/deeper" "$src/RECYCLER" \
   "$src/System Volume Information" "$src/empty folder"
