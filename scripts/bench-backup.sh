@@ -67,11 +67,13 @@ robocopy_ok() {
   [ $rc -lt 8 ] || robocopy_works=0
   return 0
 }
-time_it run-small wine "$run" --type 0 --partition 7 "$T" "$S:\\small\\*"
+# The run program answers 0 for a run that ended normally, failed files or not.
+run_ok() { wine "$run" "$@" 2>/dev/null | tr -d '\r' | grep -q "^result 0 .* failed 0 "; }
+time_it run-small run_ok --type 0 --partition 7 "$T" "$S:\\small\\*"
 [ "$(find "$dst/ORVU/$S/small" -type f | wc -l)" = 10000 ] || { echo "bench: the run did not copy every file" >&2; exit 1; }
 time_it robocopy-small robocopy_ok "$S:\\small" "$T:\\robocopy" /E
 time_it xcopy-small wine xcopy "$S:\\small" "$T:\\xcopy\\" /E /I /Q /Y
-time_it run-large wine "$run" --type 0 --partition 7 "$T" "$S:\\large\\one.bin"
+time_it run-large run_ok --type 0 --partition 7 "$T" "$S:\\large\\one.bin"
 cmp -s "$src/large/one.bin" "$dst/ORVU/$S/large/one.bin" || { echo "bench: the large copy differs" >&2; exit 1; }
 time_it robocopy-large robocopy_ok "$S:\\large" "$T:\\robocopy" one.bin
 time_it xcopy-large wine xcopy "$S:\\large\\one.bin" "$T:\\xcopy\\" /I /Q /Y
