@@ -374,15 +374,16 @@ TEST_F(BackupRunTest, ScanFailuresAreLoggedAndTheRunGoesOn) {
 TEST_F(BackupRunTest, TheTargetDriveAndExcludedDrivesAreNeverScanned) {
   MakeFile(L"source.txt", "source");
   ASSERT_TRUE(WriteBytes(DriveRoot(target_) + L"target.txt", "target"));
-  context_.ExcludedDrives.insert('Q');
+  // A drive that the source filter no longer offers is skipped, mapped or not.
+  context_.ExcludedDrives = {source_, 'W'};
+  ASSERT_EQ(Run({FolderItem(L""), L"W:\\*"}), 0);
+  EXPECT_EQ(context_.Step->Found, 0);
+  context_.ExcludedDrives.clear();
   std::wstring targetItem = DriveRoot(target_) + L"*";
   targetItem[0] = static_cast<wchar_t>(towlower(targetItem[0]));  // in any letter case
-  ASSERT_EQ(Run({targetItem, DriveRoot(target_) + L"target.txt", L"Q:\\*", L"\\\\server\\share\\*", L"",
-                 FolderItem(L"")}),
-            0);
+  ASSERT_EQ(Run({targetItem, DriveRoot(target_) + L"target.txt", L"\\\\server\\share\\*", L"", FolderItem(L"")}), 0);
   EXPECT_EQ(context_.Step->Found, 1);
   EXPECT_EQ(Listing(DriveRoot(target_) + L"ORVU"), std::vector<std::wstring>{std::wstring(1, static_cast<wchar_t>(source_))});
-  EXPECT_FALSE(Exists(DriveRoot(target_) + L"ORVU\\" + std::wstring(1, static_cast<wchar_t>(target_))));
   EXPECT_EQ(ReadBytes(Backup(L"source.txt")), "source");
 }
 
