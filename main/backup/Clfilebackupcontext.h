@@ -74,6 +74,11 @@ class clFileBackupContext {
   virtual void AddFailureLine(const wchar_t* line) {}
   virtual void BeforeCopy(const wchar_t* target) {}
 
+  // The yes/no question with the text of the message id; true for Yes.
+  virtual bool AskYesNo(int messageId) { return false; }
+  // Both process buttons (main window and process window) stop taking clicks.
+  virtual void DisableProcessButtons() {}
+
   // The finish (FinishFileBackup), in the order in which it uses them.
   virtual void HideCurrentFile() {}
   virtual void ActivateQuickLaunchPage() {}

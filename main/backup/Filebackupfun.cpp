@@ -27,7 +27,8 @@ namespace {
 constexpr wchar_t kSearchFolder[] = L"Search Folder";
 constexpr wchar_t kCreateFolder[] = L"Create Folder";
 constexpr wchar_t kBackupFile[] = L"Backup File";
-constexpr int kCopyTitle = 20335;  // "Backup data from PC to USB HD"
+constexpr int kCopyTitle = 20335;       // "Backup data from PC to USB HD"
+constexpr int kCancelQuestion = 20347;  // "Do you want to cancel backup ?"
 
 // Suffixes of the names next to a backup file: the new copy while it is written, and
 // the old backup while the new one takes its place. A number follows when taken.
@@ -578,6 +579,12 @@ int RunFileBackup(clFileBackupContext& context) {
   MemFree(context.CopyBuffer);
   context.CopyBuffer = nullptr;
   return result;
+}
+
+void OnCancelBackupClick(clFileBackupContext& context) {
+  if (!context.AskYesNo(kCancelQuestion)) return;
+  context.Cancelled = true;
+  context.DisableProcessButtons();
 }
 
 void FinishFileBackup(clFileBackupContext& context, int result) {

@@ -29,6 +29,10 @@ constexpr DWORD kCopyChunkSize = 1048576;
 // The whole run for the context's target: 0, kBackupCancelled, kBackupPathFailed or
 // kBackupNoMemory. Per-file failures become lines of the failure log and never stop it.
 int RunFileBackup(clFileBackupContext& context);
+// The Cancel button during a run: asks 20347 "Do you want to cancel backup ?"; Yes sets
+// the cancel flag, which the run reads between files, folders, listing entries and the
+// chunks of a file, and disables both process buttons.
+void OnCancelBackupClick(clFileBackupContext& context);
 // Ends the run in the user interface by its result and frees the run's step.
 void FinishFileBackup(clFileBackupContext& context, int result);
 

@@ -47,6 +47,12 @@ class clTestBackupContext : public clFileBackupContext {
   void AddFailureLine(const wchar_t* line) override { Lines.push_back(line); }
   void BeforeCopy(const wchar_t* target) override { Copies.push_back(target); }
 
+  bool Answer = false;
+  bool AskYesNo(int id) override {
+    Calls.push_back("AskYesNo " + std::to_string(id));
+    return Answer;
+  }
+  void DisableProcessButtons() override { Calls.push_back("DisableProcessButtons"); }
   void HideCurrentFile() override { Calls.push_back("HideCurrentFile"); }
   void ActivateQuickLaunchPage() override { Calls.push_back("ActivateQuickLaunchPage"); }
   void ActivateFilesBackupPage() override { Calls.push_back("ActivateFilesBackupPage"); }

@@ -412,6 +412,18 @@ TEST(BackupFinish, EndsTheRunByItsResult) {
   }
 }
 
+TEST(BackupCancel, OnlyYesCancelsTheRun) {
+  clTestBackupContext no;
+  OnCancelBackupClick(no);
+  EXPECT_FALSE(no.Cancelled);
+  EXPECT_EQ(no.Calls, std::vector<std::string>{"AskYesNo 20347"});
+  clTestBackupContext yes;
+  yes.Answer = true;
+  OnCancelBackupClick(yes);
+  EXPECT_TRUE(yes.Cancelled);
+  EXPECT_EQ(yes.Calls, (std::vector<std::string>{"AskYesNo 20347", "DisableProcessButtons"}));
+}
+
 TEST(BackupFailureLine, CarriesTheCodeAndTheSystemTextWithoutItsLineEnd) {
   EXPECT_EQ(FailureLine(L"Backup File", L"C:\\a.txt", 0), L"Backup File [C:\\a.txt] fail");
   std::wstring line = FailureLine(L"Search Folder", L"C:\\Data", 2);
