@@ -4,10 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-scripts/setup.sh
+scripts/build.sh
 build="$top/build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)"
 exe="$build/main/Kelvora.exe"
 if [ ! -f "$exe" ]; then
   echo "run: Kelvora is not built yet (no $exe)" >&2

@@ -4,10 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-scripts/setup.sh
+scripts/build.sh
 build="$top/build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)"
 
 export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
 # One wineserver for the whole run, so that each test's Wine process starts quickly.
