@@ -69,7 +69,7 @@ DWORD ForceFolderW(const wchar_t* path) {
   if (rc == ERROR_SUCCESS) return 0;
   // The same answers come for a file of that name, which is no folder.
   if (rc == ERROR_FILE_EXISTS || rc == ERROR_ALREADY_EXISTS) {
-    DWORD a = GetFileAttributesW(path);
+    DWORD a = ApiGetFileAttributesW(path);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   }
   return static_cast<DWORD>(rc);

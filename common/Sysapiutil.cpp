@@ -38,6 +38,9 @@ struct KernelGroup {
   decltype(&::FindNextFileW) FindNextFileW = nullptr;
   decltype(&::FormatMessageA) FormatMessageA = nullptr;
   decltype(&::FormatMessageW) FormatMessageW = nullptr;
+  decltype(&::MoveFileW) MoveFileW = nullptr;
+  decltype(&::GetFileAttributesW) GetFileAttributesW = nullptr;
+  decltype(&::GetFileAttributesExW) GetFileAttributesExW = nullptr;
   decltype(&::GetNativeSystemInfo) GetNativeSystemInfo = nullptr;
 };
 
@@ -104,6 +107,9 @@ bool KernelApiLoad() {
   Bind(from, "FindNextFileW", kernel.FindNextFileW);
   Bind(from, "FormatMessageA", kernel.FormatMessageA);
   Bind(from, "FormatMessageW", kernel.FormatMessageW);
+  Bind(from, "MoveFileW", kernel.MoveFileW);
+  Bind(from, "GetFileAttributesW", kernel.GetFileAttributesW);
+  Bind(from, "GetFileAttributesExW", kernel.GetFileAttributesExW);
   return true;
 }
 
@@ -172,6 +178,18 @@ DWORD ApiFormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, L
                         DWORD size, va_list* args) {
   return CallKernel(&KernelGroup::FormatMessageW, ::FormatMessageW, flags, source, id, language, buffer, size,
                     args);
+}
+
+BOOL ApiMoveFileW(LPCWSTR from, LPCWSTR to) {
+  return CallKernel(&KernelGroup::MoveFileW, ::MoveFileW, from, to);
+}
+
+DWORD ApiGetFileAttributesW(LPCWSTR name) {
+  return CallKernel(&KernelGroup::GetFileAttributesW, ::GetFileAttributesW, name);
+}
+
+BOOL ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+  return CallKernel(&KernelGroup::GetFileAttributesExW, ::GetFileAttributesExW, name, level, info);
 }
 
 bool ApiGetNativeSystemInfo(LPSYSTEM_INFO info) {

@@ -39,6 +39,11 @@ DWORD ApiFormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD language, L
                         DWORD size, va_list* args);
 DWORD ApiFormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
                         DWORD size, va_list* args);
+// The wide file functions that the backup engine needs beyond those: on Windows 9x
+// they exist only in the Unicode layer.
+BOOL ApiMoveFileW(LPCWSTR from, LPCWSTR to);
+DWORD ApiGetFileAttributesW(LPCWSTR name);
+BOOL ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
 // GetNativeSystemInfo, always from kernel32; false and nothing filled in when the
 // function is missing (Windows before XP).
 bool ApiGetNativeSystemInfo(LPSYSTEM_INFO info);

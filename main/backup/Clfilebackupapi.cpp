@@ -1,3 +1,5 @@
 #include "main/backup/Clfilebackupapi.h"
 
-clFileBackupApi FileBackupApi = {::ReadFile, ::WriteFile, ::MoveFileW, ::MoveFileExA};
+#include "common/Sysapiutil.h"
+
+clFileBackupApi FileBackupApi = {::ReadFile, ::WriteFile, ApiMoveFileW, ::MoveFileExA};

@@ -58,7 +58,7 @@ int64_t FileTimeValue(const FILETIME& time) {
   return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path) { return ApiGetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring NumberedName(const std::wstring& base, const wchar_t* suffix, int number) {
   std::wstring name = base + suffix;
@@ -164,7 +164,7 @@ int BackupFolderTree(clFileBackupContext& context, char targetLetter, char sourc
 
 bool IsFileChanged(clFileBackupContext& context, const wchar_t* path, bool sizeTest, clWinFolderFile* node) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
+  if (!ApiGetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
   uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   if (sizeTest && size != node->Size) return true;
@@ -226,7 +226,7 @@ class clBackupCopy {
 
 DWORD clBackupCopy::CreatePart(const std::wstring& final, bool direct, HANDLE& handle) {
   constexpr DWORD kFlags = FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN;
-  DWORD attributes = GetFileAttributesW(final.c_str());
+  DWORD attributes = ApiGetFileAttributesW(final.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return ERROR_ACCESS_DENIED;  // a folder of that name is not ours to replace
   }

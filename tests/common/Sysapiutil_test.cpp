@@ -191,6 +191,9 @@ TEST(Windows9x, NamesComeFromUnicowsWhenItIsThere) {
   // The kernel group binds its whole list from unicows: a name it lacks stays unbound.
   EXPECT_FALSE(Has(fake.lookups, "kernel32.dll!DeleteFileW"));
   EXPECT_TRUE(Has(fake.lookups, "unicows.dll!CopyFileExW"));
+  // So are the wide rename and attribute queries of the backup engine.
+  EXPECT_TRUE(Has(fake.lookups, "unicows.dll!MoveFileW"));
+  EXPECT_TRUE(Has(fake.lookups, "unicows.dll!GetFileAttributesExW"));
   // The shell group takes from shell32 what unicows lacks.
   EXPECT_TRUE(Has(fake.lookups, "unicows.dll!SHFileOperationW"));
   EXPECT_TRUE(Has(fake.lookups, "shell32.dll!SHFileOperationW"));

@@ -5,7 +5,7 @@
 // program; the expected texts are a table generated from the same source files
 // (Expectedmessages.inc), with "\r" and "\n" already turned into line breaks.
 //
-// SystemLocale runs only when ORVU_EXPECT_LANG names the language that the system
+// DrivenSystemLocale runs only when ORVU_EXPECT_LANG names the language that the system
 // locale of the run should select (the locale runs of CMakeLists.txt set LC_ALL for
 // Wine and this variable).
 #include <windows.h>
@@ -157,7 +157,7 @@ TEST(MessageFiles, LanguagesNotCarriedAreNotInTheProgram) {
 // Under the system locale of the run: the language it selects, that language's font
 // charset, and every text of the program in that language or, where the language
 // leaves it empty, in English.
-TEST(SystemLocale, SelectsTheLanguageAndFallsBackToEnglish) {
+TEST(DrivenSystemLocale, SelectsTheLanguageAndFallsBackToEnglish) {
   const char* wanted = std::getenv("ORVU_EXPECT_LANG");
   if (wanted == nullptr || wanted[0] == '\0') {
     GTEST_SKIP() << "runs under a chosen system locale only (ORVU_EXPECT_LANG)";

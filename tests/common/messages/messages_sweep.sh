@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the SystemLocale case of one program's message test under several system
+# Runs the DrivenSystemLocale case of one program's message test under several system
 # locales: Wine takes the system locale from LC_ALL, and ORVU_EXPECT_LANG tells the
 # case which language that locale must select. The runs happen in a private copy of
 # the Wine prefix (sweep_common.sh), since a locale change rewrites its international
@@ -20,7 +20,7 @@ for pair in "$@"; do
     continue
   fi
   out=$(LC_ALL=$locale ORVU_EXPECT_LANG=$code "$top/scripts/wine-run.sh" "$exe" \
-          --gtest_filter='SystemLocale.*' 2>&1 | tr -d '\r')
+          --gtest_filter='DrivenSystemLocale.*' 2>&1 | tr -d '\r')
   if printf '%s\n' "$out" | grep -q '^\[  PASSED  \] 1 test\.'; then
     echo "sweep: $locale selects $code"
   else
