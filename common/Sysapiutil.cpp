@@ -180,15 +180,15 @@ DWORD ApiFormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, L
                     args);
 }
 
-BOOL ApiMoveFileW(LPCWSTR from, LPCWSTR to) {
+BOOL WINAPI ApiMoveFileW(LPCWSTR from, LPCWSTR to) {
   return CallKernel(&KernelGroup::MoveFileW, ::MoveFileW, from, to);
 }
 
-DWORD ApiGetFileAttributesW(LPCWSTR name) {
+DWORD WINAPI ApiGetFileAttributesW(LPCWSTR name) {
   return CallKernel(&KernelGroup::GetFileAttributesW, ::GetFileAttributesW, name);
 }
 
-BOOL ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+BOOL WINAPI ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
   return CallKernel(&KernelGroup::GetFileAttributesExW, ::GetFileAttributesExW, name, level, info);
 }
 

@@ -40,10 +40,11 @@ DWORD ApiFormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD language, L
 DWORD ApiFormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
                         DWORD size, va_list* args);
 // The wide file functions that the backup engine needs beyond those: on Windows 9x
-// they exist only in the Unicode layer.
-BOOL ApiMoveFileW(LPCWSTR from, LPCWSTR to);
-DWORD ApiGetFileAttributesW(LPCWSTR name);
-BOOL ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
+// they exist only in the Unicode layer. They keep the system's calling convention so
+// that they can stand in a table of system entry points.
+BOOL WINAPI ApiMoveFileW(LPCWSTR from, LPCWSTR to);
+DWORD WINAPI ApiGetFileAttributesW(LPCWSTR name);
+BOOL WINAPI ApiGetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
 // GetNativeSystemInfo, always from kernel32; false and nothing filled in when the
 // function is missing (Windows before XP).
 bool ApiGetNativeSystemInfo(LPSYSTEM_INFO info);

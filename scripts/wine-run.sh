@@ -15,7 +15,7 @@ cat "$errs" >&2
 # A crash inside the program comes back as a Windows exception code. Only Wine's own
 # host process dies by a Linux signal (exit status 128 + n); under heavy parallel load
 # Wine 8 does that now and then while a process exits. Such a run is tried once more.
-if [ $rc -gt 128 ] && [ $rc -le 128 + 64 ]; then
+if [ $rc -gt 128 ] && [ $rc -le $((128 + 64)) ]; then
   echo "wine-run: Wine itself died by signal $((rc - 128)); running the program again" >&2
   wine "$@" 2>"$errs"
   rc=$?
