@@ -7,6 +7,7 @@ clDeviceApi DeviceApi = {
     ::ReadFile,
     ::WriteFile,
     ::DeleteFileA,
+    ::CreateEventA,
     ::SetupDiGetClassDevsA,
     ::SetupDiEnumDeviceInfo,
     ::SetupDiEnumDeviceInterfaces,

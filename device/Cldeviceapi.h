@@ -24,6 +24,8 @@ struct clDeviceApi {
   BOOL(WINAPI* WriteFile)(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped);
   // Unloads a dynamically loaded Windows 9x driver ("\\.\NAME").
   BOOL(WINAPI* DeleteFileA)(LPCSTR name);
+  // The completion event of ASPI requests; it is closed with CloseHandle above.
+  HANDLE(WINAPI* CreateEventA)(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
 
   // Device installation (setupapi).
   HDEVINFO(WINAPI* SetupDiGetClassDevsA)(const GUID* classGuid, PCSTR enumerator, HWND parent, DWORD flags);

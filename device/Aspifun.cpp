@@ -1,0 +1,180 @@
+#include "device/Aspifun.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "common/Clsystemapi.h"
+#include "device/Cldeviceapi.h"
+
+namespace {
+
+static_assert(sizeof(void*) == 4, "the request block holds 32-bit pointers");
+
+// ASPI status codes, command and flags.
+const uint8_t kStatusPending = 0x00;    // SS_PENDING
+const uint8_t kStatusComplete = 0x01;   // SS_COMP
+const uint8_t kStatusNoAdapters = 0xE8;  // SS_NO_ADAPTERS
+const uint8_t kExecScsiCommand = 2;     // SC_EXEC_SCSI_CMD
+const uint8_t kFlagPosting = 0x01;      // SRB_POSTING
+const uint8_t kFlagDirIn = 0x08;        // SRB_DIR_IN
+const uint8_t kFlagDirOut = 0x10;       // SRB_DIR_OUT
+const uint8_t kFlagEventNotify = 0x40;  // SRB_EVENT_NOTIFY
+const uint8_t kSenseLength = 14;        // SENSE_LEN
+const uint8_t kMaxCdbLength = 16;
+const DWORD kUnbound = MAXDWORD;
+
+// Offsets in SRB_ExecSCSICmd.
+enum : size_t {
+  kCmd = 0,
+  kStatus = 1,
+  kHaId = 2,
+  kFlags = 3,
+  kTarget = 8,
+  kLun = 9,
+  kBufLen = 12,
+  kBufPointer = 16,
+  kSenseLen = 20,
+  kCdbLen = 21,
+  kPostProc = 24,
+  kCdb = 48,
+  kBlockSize = 80,
+  kSharedSize = 1024,
+};
+
+struct Binding {
+  HMODULE module;
+  DWORD(__cdecl* GetSupportInfo)();
+  DWORD(__cdecl* SendCommand)(void* srb);
+  HANDLE event;
+};
+Binding aspi = {};
+
+// The request block and, behind it, the shared data area. ASPI may finish a command on
+// a thread of its own, so the block and the flag are read through volatile access.
+alignas(8) volatile uint8_t request[kBlockSize + kSharedSize];
+volatile uint8_t completed = 0;
+
+uint8_t* Block() { return const_cast<uint8_t*>(request); }
+
+void PutU32(size_t at, uint32_t value) { memcpy(Block() + at, &value, 4); }
+
+void PutPointer(size_t at, const void* pointer) { PutU32(at, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer))); }
+
+uint32_t GetU32(size_t at) {
+  uint32_t value;
+  memcpy(&value, Block() + at, 4);
+  return value;
+}
+
+void __cdecl Posted(void*) { completed = 1; }
+
+DWORD ApiGetASPI32SupportInfo() { return aspi.GetSupportInfo ? aspi.GetSupportInfo() : kUnbound; }
+
+DWORD ApiSendASPI32Command(void* srb) { return aspi.SendCommand ? aspi.SendCommand(srb) : kUnbound; }
+
+template <class F>
+void Bind(F& slot, const char* name) {
+  slot = reinterpret_cast<F>(SystemApi.GetProcAddress(aspi.module, name));
+}
+
+void WaitForCompletion() {
+  if (aspi.event) {
+    while (WaitForSingleObject(aspi.event, 50) != WAIT_OBJECT_0) Sleep(10);
+    Sleep(1);
+    ResetEvent(aspi.event);
+    completed = 1;
+  } else {
+    while (!completed) Sleep(10);
+  }
+}
+
+// Sends the prepared block (data pointer, length, direction and CDB length are set).
+bool AspiExecute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength) {
+  if (!cdb || !LoadAspi()) return false;
+  completed = 0;
+  if (!aspi.event) aspi.event = DeviceApi.CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  uint8_t* block = Block();
+  if (aspi.event) {
+    ResetEvent(aspi.event);
+    PutPointer(kPostProc, aspi.event);
+    block[kFlags] |= kFlagEventNotify;
+  } else {
+    PutPointer(kPostProc, reinterpret_cast<const void*>(&Posted));
+    block[kFlags] |= kFlagPosting;
+  }
+  block[kCmd] = kExecScsiCommand;
+  block[kHaId] = adapter;
+  block[kTarget] = target;
+  block[kLun] = lun;
+  block[kSenseLen] = kSenseLength;
+  memcpy(block + kCdb, cdb, cdbLength);
+  const DWORD result = ApiSendASPI32Command(block);
+  if (result == kUnbound) return false;
+  if (result == kStatusPending) WaitForCompletion();
+  return request[kStatus] == kStatusComplete;
+}
+
+// Prepares the block for one command and sends it; on success the length becomes the
+// transfer length ASPI reports, never more than requested.
+bool Execute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength, bool dataIn,
+             const void* buffer, uint32_t* length) {
+  if (cdbLength == 0 || cdbLength > kMaxCdbLength) return false;
+  memset(Block(), 0, kBlockSize);
+  Block()[kCdbLen] = cdbLength;
+  const uint32_t requested = buffer ? *length : 0;
+  PutPointer(kBufPointer, buffer);
+  PutU32(kBufLen, requested);
+  Block()[kFlags] = dataIn ? kFlagDirIn : kFlagDirOut;
+  if (!AspiExecute(adapter, target, lun, cdb, cdbLength)) return false;
+  const uint32_t transferred = GetU32(kBufLen);
+  *length = transferred < requested ? transferred : requested;
+  return true;
+}
+
+}  // namespace
+
+bool LoadAspi() {
+  if (aspi.module) return true;
+  aspi.module = SystemApi.LoadLibraryA("wnaspi32.dll");
+  if (!aspi.module) return false;
+  Bind(aspi.GetSupportInfo, "GetASPI32SupportInfo");
+  Bind(aspi.SendCommand, "SendASPI32Command");
+  // Bits 8-15 hold the status, the low byte the number of host adapters.
+  const DWORD info = ApiGetASPI32SupportInfo();
+  const uint8_t status = static_cast<uint8_t>(info >> 8);
+  if (info != kUnbound && (info >> 16) == 0 && (status == kStatusComplete || status == kStatusNoAdapters)) return true;
+  FreeAspi();
+  return false;
+}
+
+void FreeAspi() {
+  if (!aspi.module) return;
+  if (aspi.event) DeviceApi.CloseHandle(aspi.event);
+  SystemApi.FreeLibrary(aspi.module);
+  aspi = Binding();
+}
+
+bool AspiExecuteIn(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                   void* buffer, uint32_t* length) {
+  if (!length) return false;
+  if (buffer) memset(buffer, 0, *length);
+  return Execute(adapter, target, lun, cdb, cdbLength, true, buffer, length);
+}
+
+const uint8_t* AspiExecuteInShared(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb,
+                                   uint8_t cdbLength, uint16_t* length) {
+  if (!length) return nullptr;
+  uint8_t* area = Block() + kBlockSize;
+  memset(area, 0, kSharedSize);
+  uint32_t got = *length < kSharedSize ? *length : static_cast<uint32_t>(kSharedSize);
+  if (!Execute(adapter, target, lun, cdb, cdbLength, true, area, &got)) return nullptr;
+  *length = static_cast<uint16_t>(got);
+  return area;
+}
+
+bool AspiExecuteOut(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                    const void* buffer, uint32_t* length) {
+  if (!length) return false;
+  return Execute(adapter, target, lun, cdb, cdbLength, false, buffer, length);
+}
