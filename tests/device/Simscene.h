@@ -1,6 +1,6 @@
 // A simulated PC that most device tests start from: a USB host controller with two USB
-// devices, each carrying a USB disk (A and B, A with drive G:), and an internal SCSI
-// disk I with drive C:.
+// devices, each carrying a USB disk (A and B, A with drive G:), and an internal disk on
+// a SCSI miniport, an ATA drive, with drive C:.
 #pragma once
 
 #include <cctype>
@@ -21,6 +21,7 @@ struct SimScene {
     internalSpec.product = "ST3250823AS     ";
     internalSpec.revision = "3.03";
     internalSpec.busType = 1;  // SCSI
+    internalSpec.ata = true;
     internal = machine.AddDisk(nullptr, internalSpec);
     volumeC = machine.AddVolume(internal, 63, 8000000, 0x07, 'C');
   }

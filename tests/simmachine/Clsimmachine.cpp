@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/Sysapiutil.h"
 #include "common/Winverutil.h"
+#include "tests/simmachine/Clsimaspi.h"
 
 const GUID kSimGuidDisk = {0x53F56307, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 const GUID kSimGuidVolume = {0x53F5630D, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
@@ -96,13 +98,19 @@ clSimMachine::clSimMachine(System system) : system_(system) {
   endpoints_.push_back(std::make_unique<clSimProxyDriver>(*this));
   proxy_ = static_cast<clSimProxyDriver*>(endpoints_.back().get());
 
+  // The kernel functions are bound again through this machine, so that the processor it
+  // reports reaches the program.
+  KernelApiFree();
   Install();
   ResetWindowsVersionCache();  // the program asks this machine's version from now on
 }
 
 clSimMachine::~clSimMachine() {
+  clSimAspi::JoinThreads();
+  KernelApiFree();
   Uninstall();
   ResetWindowsVersionCache();
+  for (HANDLE event : events_) ::CloseHandle(event);
   endpoints_.clear();  // disks close and delete their images
   RemoveDirectoryW(folder_.c_str());
   current_ = nullptr;
@@ -182,7 +190,9 @@ clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
 
   wchar_t file[32];
   swprintf(file, 32, L"\\disk%d.img", disks_);
-  auto disk = std::make_unique<clSimDisk>(*this, spec.sectorCount, folder_ + file);
+  const bool existing = !spec.existingImage.empty();
+  auto disk = std::make_unique<clSimDisk>(*this, spec.sectorCount, existing ? spec.existingImage : folder_ + file,
+                                          existing);
   disk->node = node;
   disk->number = static_cast<DWORD>(disks_++);
   disk->names = {node->interfaces[0].path.substr(4), "PhysicalDrive" + std::to_string(disk->number)};
@@ -192,6 +202,7 @@ clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
   disk->serial = serial;
   disk->busType = spec.busType;
   disk->removable = spec.removable;
+  if (spec.ata) disk->identify = SimIdentifyData(Trim(spec.product), serial, Trim(spec.revision), spec.sectorCount);
   disk->cylinders = static_cast<DWORD>(spec.sectorCount / (disk->heads * disk->sectorsPerTrack));
   disk->targetId = static_cast<UCHAR>(disk->number);
   node->endpoint = disk.get();

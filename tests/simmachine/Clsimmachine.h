@@ -20,6 +20,12 @@
 //     with an outcome per name, fault injection and a count of open handles per device;
 //   - disks backed by sparse image files in a temporary folder of the machine, answering
 //     the common storage requests, and volumes on them with letters and extents;
+//   - SCSI commands to each disk, sent as SCSI pass-through requests (both the 32-bit and
+//     the 64-bit header, buffered and direct) or through ASPI for Win32 ("wnaspi32.dll"),
+//     and routed by operation code to the disk's own answers (INQUIRY, READ CAPACITY(10),
+//     TEST UNIT READY, REQUEST SENSE) or to handlers a test adds per disk;
+//   - the ATA drive behind an ATA or SCSI disk: IDENTIFY DEVICE and SMART through the
+//     SMART drive requests, IDE pass-through and the "SCSIDISK" miniport requests;
 //   - arrival, removal and eject, which change what enumeration and open give and send
 //     WM_DEVICECHANGE to the windows that asked for it, as Windows does.
 //
@@ -30,10 +36,13 @@
 #include <windows.h>
 #include <cfgmgr32.h>
 #include <setupapi.h>
+#include <winioctl.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +99,9 @@ struct clSimHandle {
   clSimEndpoint* target = nullptr;
   DWORD access = 0;
   uint64_t position = 0;  // file pointer for transfers without an OVERLAPPED record
+  // Bound to its device by the proxy driver: its requests reach the disk stack as the
+  // driver sends them, untranslated for a 32-bit program on 64-bit Windows.
+  bool viaProxy = false;
 };
 
 // A device request as the machine received it.
@@ -98,6 +110,15 @@ struct clSimRequest {
   DWORD code = 0;
   std::vector<uint8_t> input;
   DWORD outputSize = 0;
+};
+
+// A ReadFile or WriteFile as the machine received it.
+struct clSimTransfer {
+  std::string device;
+  bool write = false;
+  uint64_t offset = 0;
+  DWORD count = 0;
+  bool done = false;
 };
 
 // A WM_DEVICECHANGE message the machine sent.
@@ -109,6 +130,80 @@ struct clSimBroadcast {
   std::string name;        // interface path of an interface broadcast
   LRESULT result = 0;      // what the window answered
 };
+
+// ---- SCSI ----
+
+// One SCSI command as the device receives it, whatever the transport.
+struct clSimScsiCommand {
+  std::vector<uint8_t> cdb;      // CdbLength bytes
+  bool dataIn = true;            // direction of the data phase
+  uint32_t length = 0;           // bytes asked for (data in) or offered (data out)
+  std::vector<uint8_t> dataOut;  // the bytes offered
+};
+
+// The device's answer. The transport moves at most the length asked for; a data-out
+// command that ends GOOD took all the bytes offered.
+struct clSimScsiReply {
+  uint8_t status = 0;          // 0 GOOD, 2 CHECK CONDITION
+  std::vector<uint8_t> data;   // data in
+  std::vector<uint8_t> sense;  // fixed-format sense data with CHECK CONDITION
+  // Ends the command with CHECK CONDITION and 18 bytes of fixed-format sense data.
+  void CheckCondition(uint8_t senseKey, uint8_t asc, uint8_t ascq);
+};
+
+class clSimDisk;
+using clSimScsiHandler = std::function<void(clSimDisk& disk, const clSimScsiCommand& command, clSimScsiReply& reply)>;
+
+enum class clSimScsiTransport { PassThrough32, PassThrough64, PassThroughDirect32, PassThroughDirect64, Aspi };
+
+// A SCSI command as the machine received and answered it.
+struct clSimScsiRecord {
+  std::string device;
+  clSimScsiTransport transport = clSimScsiTransport::PassThrough32;
+  uint8_t pathId = 0, targetId = 0, lun = 0;  // the address the request carried
+  std::vector<uint8_t> cdb;
+  bool dataIn = true;
+  uint32_t length = 0;       // requested or offered
+  uint32_t transferred = 0;
+  uint8_t status = 0;
+  uint32_t senseReturned = 0;  // sense bytes put into the request
+  uint32_t timeout = 0;        // TimeOutValue of a pass-through
+  uint8_t aspiFlags = 0;       // SRB_Flags of an ASPI request
+};
+
+// ---- ATA ----
+
+enum class clSimAtaTransport { SmartReceive, SmartSend, IdePassThrough, Miniport };
+
+// An ATA command as the machine received it.
+struct clSimAtaRecord {
+  std::string device;
+  clSimAtaTransport transport = clSimAtaTransport::SmartReceive;
+  IDEREGS registers = {};
+  uint8_t driveNumber = 0;  // bDriveNumber of a SMART or miniport request
+  DWORD controlCode = 0;    // of a miniport request
+  bool done = false;        // the drive completed it
+};
+
+// One attribute of a drive's SMART data.
+struct clSimSmartAttribute {
+  uint8_t id;
+  uint16_t flags;
+  uint8_t current, worst;
+  uint64_t raw;  // 48 bits
+};
+
+// IDENTIFY DEVICE data of an ATA drive that supports 48-bit addressing, SMART and the
+// host protected area (ATA-4 to ATA-8), with its integrity word.
+std::vector<uint8_t> SimIdentifyData(const std::string& model, const std::string& serial,
+                                     const std::string& firmware, uint64_t sectors);
+void SimSetIdentifyWord(std::vector<uint8_t>& identify, int word, uint16_t value);
+// Text fields hold two characters per word, the first in the high byte.
+void SimSetIdentifyText(std::vector<uint8_t>& identify, int firstWord, int words, const std::string& text);
+// Recomputes the checksum of the integrity word (signature 0xA5 in byte 510).
+void SimSealIdentify(std::vector<uint8_t>& identify);
+// 512 bytes of SMART data: revision, the attributes from byte 2, checksum in byte 511.
+std::vector<uint8_t> SimSmartData(const std::vector<clSimSmartAttribute>& attributes);
 
 // Something that opens by name and answers requests. Disks, volumes and drivers derive
 // from it; a later device kind adds a class and overrides Request, Read and Write.
@@ -135,6 +230,9 @@ class clSimEndpoint {
   bool installed = true;  // for devices without a node (drivers)
   clSimFaults faults;
   int openHandles = 0;
+  // Called with the request code while a request is being answered, after the faults
+  // (a test re-enters the code under test from here).
+  std::function<void(DWORD code)> duringRequest;
 
  protected:
   clSimMachine& machine_;
@@ -143,7 +241,9 @@ class clSimEndpoint {
 // A disk backed by a sparse image file.
 class clSimDisk : public clSimEndpoint {
  public:
-  clSimDisk(clSimMachine& machine, uint64_t sectorCount, const std::wstring& imagePath);
+  // A new image, deleted with the disk; or, with keepImage, an existing file that is
+  // used as it is (extended to the sector count when shorter) and kept.
+  clSimDisk(clSimMachine& machine, uint64_t sectorCount, const std::wstring& imagePath, bool keepImage = false);
   ~clSimDisk() override;
 
   BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
@@ -160,6 +260,15 @@ class clSimDisk : public clSimEndpoint {
   // The STORAGE_DEVICE_DESCRIPTOR this disk answers with.
   std::vector<uint8_t> Descriptor() const;
 
+  // One SCSI command: the handler of its operation code when the disk has one, else the
+  // disk's own answer. Unknown operation codes end with ILLEGAL REQUEST.
+  virtual void ScsiCommand(const clSimScsiCommand& command, clSimScsiReply& reply);
+  // One command to the ATA drive behind the disk (none when identify is empty). The
+  // data of a data-in command (IDENTIFY, SMART READ DATA and THRESHOLDS) comes back in
+  // data. False when the drive aborts the command.
+  virtual bool AtaCommand(const IDEREGS& in, IDEREGS& out, std::vector<uint8_t>& data);
+  bool HasAtaDrive() const { return !identify.empty(); }
+
   uint64_t sectorCount;
   DWORD number = 0;  // storage device number
   DWORD cylinders = 0, heads = 255, sectorsPerTrack = 63;
@@ -167,12 +276,35 @@ class clSimDisk : public clSimEndpoint {
   bool mediaPresent = true;
   DWORD busType = 7;  // STORAGE_BUS_TYPE: 1 SCSI, 3 ATA, 7 USB, ...
   std::string vendor = "ACME    ", product = "USB DISK        ", revision = "1.00", serial = "0123456789AB";
-  UCHAR portNumber = 0, pathId = 0, targetId = 0, lun = 0;  // SCSI address
+  UCHAR portNumber = 0, pathId = 0, targetId = 0, lun = 0;  // SCSI address; ASPI finds the disk by it
+
+  // SCSI: handlers per operation code take the place of the disk's own answer (a test,
+  // or a later device such as a bridge chip, adds its commands here).
+  std::map<uint8_t, clSimScsiHandler> scsiHandlers;
+  uint32_t blockLength = 512;  // what READ CAPACITY reports; the image stays in 512-byte sectors
+  std::vector<uint8_t> lastSense;  // sense data of the last CHECK CONDITION, for REQUEST SENSE
+
+  // The ATA drive: its IDENTIFY data (empty: no ATA drive), SMART data and state.
+  std::vector<uint8_t> identify;
+  std::vector<uint8_t> smartData;
+  bool smartEnabled = true;
+  bool smartThresholdExceeded = false;
+  bool securityFrozen = false;
 
  private:
   bool InRange(uint64_t offset, DWORD count) const;
+  void StandardScsiCommand(const clSimScsiCommand& command, clSimScsiReply& reply);
+  BOOL PassThrough(clSimHandle& handle, bool direct, const void* in, DWORD inSize, void* out, DWORD outSize,
+                   DWORD* returned);
+  BOOL SmartRequest(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
+  BOOL IdePassThrough(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
+  BOOL Miniport(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
+  BOOL DriveLayout(void* out, DWORD outSize, DWORD* returned);
+  void LogAta(clSimAtaTransport transport, const IDEREGS& registers, uint8_t driveNumber, DWORD controlCode,
+              bool done);
   HANDLE image_ = INVALID_HANDLE_VALUE;
   std::wstring imagePath_;
+  bool keepImage_ = false;
 };
 
 // A volume: one partition of a disk, with or without a drive letter.
@@ -227,6 +359,9 @@ struct clSimDiskSpec {
   std::string serial;  // empty: one of the machine's own, different for every disk
   DWORD busType = 7;
   bool removable = false;
+  bool ata = false;  // an ATA drive stands behind the disk (IDENTIFY from product, serial, revision)
+  // An existing file that holds the disk's bytes, used instead of a new image and kept.
+  std::wstring existingImage;
 };
 
 class clSimMachine {
@@ -270,6 +405,27 @@ class clSimMachine {
   // Configuration-manager libraries and functions that are missing.
   bool cfgMgrMissing = false;
   std::vector<std::string> missingCfgMgrFunctions;
+  // The processor that GetNativeSystemInfo reports. On AMD64 or IA64 the machine is the
+  // 64-bit edition of its Windows (XP reports version 5.2).
+  WORD processorArchitecture = PROCESSOR_ARCHITECTURE_INTEL;
+  bool Is64Bit() const {
+    return processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 || processorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
+  }
+  int failCreateEvents = 0;  // CreateEventA calls that fail
+
+  // ---- ASPI for Win32 ("wnaspi32.dll"). ----
+  bool aspiMissing = false;
+  std::vector<std::string> missingAspiFunctions;
+  // What GetASPI32SupportInfo answers; unset: SS_COMP and the number of host adapters
+  // (the highest path id of a present disk + 1), or SS_NO_ADAPTERS without disks.
+  std::optional<DWORD> aspiSupportInfo;
+  // Immediate: SendASPI32Command completes the command before it returns. Deferred: it
+  // returns SS_PENDING and another thread completes the command aspiDelay ms later,
+  // through the event (SRB_EVENT_NOTIFY), the posting routine (SRB_POSTING) or, with
+  // neither, the status byte alone (polling).
+  enum class AspiCompletion { Immediate, Deferred };
+  AspiCompletion aspiCompletion = AspiCompletion::Immediate;
+  DWORD aspiDelay = 30;
 
   // ---- Arrival, removal, eject. ----
   // Makes the node and everything below it present and sends the arrival messages.
@@ -289,7 +445,11 @@ class clSimMachine {
   int OpenNotifications() const { return static_cast<int>(notifications_.size()); }
   int LoadedLibraries(const std::string& name) const;
   int badHandleCalls = 0;  // calls with a handle or set the machine never gave out
+  int OpenEvents() const { return static_cast<int>(events_.size()); }
   std::vector<clSimRequest> requests;
+  std::vector<clSimTransfer> transfers;
+  std::vector<clSimScsiRecord> scsiCommands;
+  std::vector<clSimAtaRecord> ataCommands;
   std::vector<clSimBroadcast> broadcasts;
   std::vector<std::string> opens;  // every name CreateFileA was asked for, as given
 
@@ -318,6 +478,7 @@ class clSimMachine {
     std::vector<std::pair<clSimNode*, size_t>> interfaces;  // node and index of its interface
   };
   friend struct clSimSeam;
+  friend struct clSimAspi;
 
   void Install();
   void Uninstall();
@@ -350,7 +511,9 @@ class clSimMachine {
   std::map<HDEVNOTIFY, Notification> notifications_;
   uintptr_t nextNotification_ = 0x52000000;
   std::vector<HWND> topLevelWindows_;
-  std::map<std::string, int> libraryLoads_;  // "SETUPAPI.DLL" and "CFGMGR32.DLL"
+  std::map<std::string, int> libraryLoads_;  // by upper-case file name
+  std::vector<HANDLE> events_;               // events handed out by CreateEventA
+  std::vector<HANDLE> aspiThreads_;          // threads completing deferred ASPI commands
   int controllers_ = 0, hubs_ = 0, usbDevices_ = 0, disks_ = 0, volumes_ = 0;
   clDeviceApi savedDeviceApi_;
   clSystemApi savedSystemApi_;

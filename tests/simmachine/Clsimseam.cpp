@@ -1,14 +1,17 @@
 // The functions that stand in the seam's slots while a simulated machine exists: device
 // opens and requests, setupapi, the configuration manager (handed out through the loader
-// as "SETUPAPI.DLL" and "CFGMGR32.DLL"), drive letters, notifications, version and clock.
+// as "SETUPAPI.DLL" and "CFGMGR32.DLL"), ASPI ("WNASPI32.DLL", Clsimaspi.cpp), drive
+// letters, notifications, events, version, processor and clock.
 // Each follows the documented contract of the Windows function of the same name,
 // including its checks of record sizes and its error codes.
 #include <windows.h>
 #include <dbt.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "tests/simmachine/Clsimaspi.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 static_assert(sizeof(SP_DEVINFO_DATA) == 28, "SP_DEVINFO_DATA");
@@ -25,9 +28,36 @@ BOOL Fail(DWORD error) {
 
 clSimMachine& M() { return *clSimMachine::Current(); }
 
-// Fake module handles of the two libraries that export the configuration manager.
-HMODULE const kSetupapiModule = reinterpret_cast<HMODULE>(0x53000000);
-HMODULE const kCfgmgrModule = reinterpret_cast<HMODULE>(0x53010000);
+// The libraries that exist only in the machine, with fake module handles: the two that
+// export the configuration manager, and ASPI.
+enum class FakeGroup { CfgMgr, Aspi };
+struct FakeModule {
+  const char* file;
+  HMODULE handle;
+  FakeGroup group;
+};
+const FakeModule kFakeModules[] = {
+    {"SETUPAPI.DLL", reinterpret_cast<HMODULE>(0x53000000), FakeGroup::CfgMgr},
+    {"CFGMGR32.DLL", reinterpret_cast<HMODULE>(0x53010000), FakeGroup::CfgMgr},
+    {"WNASPI32.DLL", reinterpret_cast<HMODULE>(0x53020000), FakeGroup::Aspi},
+};
+
+// The fake module of a file name given with or without ".DLL", or null.
+const FakeModule* FakeModuleNamed(const char* name) {
+  if (!name) return nullptr;
+  for (const FakeModule& m : kFakeModules) {
+    const std::string file = m.file;
+    if (_stricmp(name, file.c_str()) == 0 || _stricmp(name, file.substr(0, file.size() - 4).c_str()) == 0) return &m;
+  }
+  return nullptr;
+}
+
+const FakeModule* FakeModuleOf(HMODULE module) {
+  for (const FakeModule& m : kFakeModules) {
+    if (m.handle == module) return &m;
+  }
+  return nullptr;
+}
 
 bool SameText(const char* a, const char* b) { return a && b && _stricmp(a, b) == 0; }
 
@@ -111,6 +141,11 @@ struct clSimSeam {
   }
 
   static BOOL WINAPI CloseHandle(HANDLE handle) {
+    auto event = std::find(M().events_.begin(), M().events_.end(), handle);
+    if (event != M().events_.end()) {
+      M().events_.erase(event);
+      return ::CloseHandle(handle);
+    }
     clSimHandle* h = Lookup(handle);
     if (!h) return FALSE;
     --h->target->openHandles;
@@ -138,13 +173,19 @@ struct clSimSeam {
       --h->target->faults.failRequests;
       return Fail(h->target->faults.error);
     }
+    if (h->target->duringRequest) h->target->duringRequest(code);
     return h->target->Request(*h, code, in, inSize, out, outSize, returned);
   }
 
   // Shared part of ReadFile and WriteFile: checks, faults, offset and short transfers.
+  // Every call with a valid handle is logged in `transfers`, failed ones too.
   static BOOL Transfer(HANDLE handle, void* buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped, bool write) {
     clSimHandle* h = Lookup(handle);
     if (!h) return FALSE;
+    const uint64_t offset =
+        overlapped ? (static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset : h->position;
+    M().transfers.push_back({h->target->Name(), write, offset, count, false});
+    clSimTransfer& logged = M().transfers.back();
     if (!done && !overlapped) return Fail(ERROR_INVALID_PARAMETER);
     DWORD ignored = 0;
     if (!done) done = &ignored;
@@ -162,10 +203,9 @@ struct clSimSeam {
       --shorts;
       count = (count / 2) & ~511u;
     }
-    const uint64_t offset =
-        overlapped ? (static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset : h->position;
     const BOOL ok = write ? h->target->Write(offset, buffer, count, done) : h->target->Read(offset, buffer, count, done);
     if (ok) h->position = offset + *done;
+    logged.done = ok != FALSE;
     return ok;
   }
 
@@ -417,25 +457,48 @@ struct clSimSeam {
     return TRUE;
   }
 
-  // ---- Loader: the configuration manager ----
+  // ---- Events ----
+
+  static HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
+                                    LPCSTR name) {
+    clSimMachine& m = M();
+    if (m.failCreateEvents > 0) {
+      --m.failCreateEvents;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    HANDLE event = ::CreateEventA(security, manualReset, initialState, name);
+    if (event) m.events_.push_back(event);
+    return event;
+  }
+
+  // ---- Loader: the configuration manager, ASPI, the processor ----
+
+  static bool Missing(const FakeModule& module) {
+    return module.group == FakeGroup::CfgMgr ? M().cfgMgrMissing : M().aspiMissing;
+  }
+
+  static const std::vector<std::string>& MissingNames(const FakeModule& module) {
+    return module.group == FakeGroup::CfgMgr ? M().missingCfgMgrFunctions : M().missingAspiFunctions;
+  }
 
   static HMODULE WINAPI LoadLibraryA(LPCSTR name) {
     clSimMachine& m = M();
-    const bool setupapi = SameText(name, "SETUPAPI.DLL") || SameText(name, "SETUPAPI");
-    const bool cfgmgr = SameText(name, "CFGMGR32.DLL") || SameText(name, "CFGMGR32");
-    if (!setupapi && !cfgmgr) return m.savedSystemApi_.LoadLibraryA(name);
-    if (m.cfgMgrMissing) {
+    const FakeModule* module = FakeModuleNamed(name);
+    if (!module) return m.savedSystemApi_.LoadLibraryA(name);
+    if (Missing(*module)) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
-    ++m.libraryLoads_[setupapi ? "SETUPAPI.DLL" : "CFGMGR32.DLL"];
-    return setupapi ? kSetupapiModule : kCfgmgrModule;
+    ++m.libraryLoads_[module->file];
+    return module->handle;
   }
 
-  static BOOL WINAPI FreeLibrary(HMODULE module) {
+  static BOOL WINAPI FreeLibrary(HMODULE handle) {
     clSimMachine& m = M();
-    if (module != kSetupapiModule && module != kCfgmgrModule) return m.savedSystemApi_.FreeLibrary(module);
-    int& loads = m.libraryLoads_[module == kSetupapiModule ? "SETUPAPI.DLL" : "CFGMGR32.DLL"];
+    const FakeModule* module = FakeModuleOf(handle);
+    if (!module) return m.savedSystemApi_.FreeLibrary(handle);
+    int& loads = m.libraryLoads_[module->file];
     if (loads <= 0) {
       ++m.badHandleCalls;
       return Fail(ERROR_INVALID_HANDLE);
@@ -444,20 +507,38 @@ struct clSimSeam {
     return TRUE;
   }
 
-  static FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
+  // The processor the machine reports; everything else as the real system says.
+  static VOID WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
+    ::GetSystemInfo(info);
+    info->wProcessorArchitecture = M().processorArchitecture;
+  }
+
+  static FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR name) {
     clSimMachine& m = M();
-    if (module != kSetupapiModule && module != kCfgmgrModule) return m.savedSystemApi_.GetProcAddress(module, name);
-    const int loads = m.libraryLoads_[module == kSetupapiModule ? "SETUPAPI.DLL" : "CFGMGR32.DLL"];
-    if (loads <= 0 || reinterpret_cast<uintptr_t>(name) < 0x10000) {
+    const bool byName = reinterpret_cast<uintptr_t>(name) >= 0x10000;
+    const FakeModule* module = FakeModuleOf(handle);
+    if (!module) {
+      if (byName && strcmp(name, "GetNativeSystemInfo") == 0 && handle == GetModuleHandleA("kernel32.dll")) {
+        return reinterpret_cast<FARPROC>(&GetNativeSystemInfo);
+      }
+      return m.savedSystemApi_.GetProcAddress(handle, name);
+    }
+    if (m.libraryLoads_[module->file] <= 0 || !byName) {
       SetLastError(ERROR_PROC_NOT_FOUND);
       return nullptr;
     }
-    for (const std::string& missing : m.missingCfgMgrFunctions) {
+    for (const std::string& missing : MissingNames(*module)) {
       if (missing == name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
       }
     }
+    FARPROC proc = module->group == FakeGroup::Aspi ? clSimAspi::Export(name) : CfgMgrExport(name);
+    if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
+  }
+
+  static FARPROC CfgMgrExport(const char* name) {
     struct Export {
       const char* name;
       FARPROC proc;
@@ -477,7 +558,6 @@ struct clSimSeam {
     for (const Export& e : exports) {
       if (strcmp(e.name, name) == 0) return e.proc;
     }
-    SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
 
@@ -646,6 +726,17 @@ struct clSimSeam {
       info->dwBuildNumber = 0x040A08AE;
       info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
       strcpy(info->szCSDVersion, " A ");
+    } else if (M().Is64Bit()) {  // XP x64 Edition
+      info->dwMajorVersion = 5;
+      info->dwMinorVersion = 2;
+      info->dwBuildNumber = 3790;
+      info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+      strcpy(info->szCSDVersion, "Service Pack 2");
+      if (size == sizeof(OSVERSIONINFOEXA)) {
+        auto* ex = reinterpret_cast<OSVERSIONINFOEXA*>(info);
+        ex->wServicePackMajor = 2;
+        ex->wProductType = VER_NT_WORKSTATION;
+      }
     } else {
       info->dwMajorVersion = 5;
       info->dwMinorVersion = 1;
@@ -674,6 +765,7 @@ void clSimMachine::Install() {
   DeviceApi.ReadFile = &clSimSeam::ReadFile;
   DeviceApi.WriteFile = &clSimSeam::WriteFile;
   DeviceApi.DeleteFileA = &clSimSeam::DeleteFileA;
+  DeviceApi.CreateEventA = &clSimSeam::CreateEventA;
   DeviceApi.SetupDiGetClassDevsA = &clSimSeam::SetupDiGetClassDevsA;
   DeviceApi.SetupDiEnumDeviceInfo = &clSimSeam::SetupDiEnumDeviceInfo;
   DeviceApi.SetupDiEnumDeviceInterfaces = &clSimSeam::SetupDiEnumDeviceInterfaces;

@@ -59,22 +59,24 @@ bool clSimEndpoint::IsPresent() const { return node ? node->present : installed;
 // ---------------------------------------------------------------------------------
 // Disks
 
-clSimDisk::clSimDisk(clSimMachine& machine, uint64_t sectorCount, const std::wstring& imagePath)
-    : clSimEndpoint(machine), sectorCount(sectorCount), imagePath_(imagePath) {
-  image_ = ::CreateFileW(imagePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+clSimDisk::clSimDisk(clSimMachine& machine, uint64_t sectorCount, const std::wstring& imagePath, bool keepImage)
+    : clSimEndpoint(machine), sectorCount(sectorCount), imagePath_(imagePath), keepImage_(keepImage) {
+  image_ = ::CreateFileW(imagePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         keepImage ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A file that is only extended is sparse on the Linux side; the request helps on Windows.
   DWORD got = 0;
   ::DeviceIoControl(image_, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
-  LARGE_INTEGER size;
+  LARGE_INTEGER size, current;
   size.QuadPart = static_cast<LONGLONG>(sectorCount * 512);
-  ::SetFilePointerEx(image_, size, nullptr, FILE_BEGIN);
-  ::SetEndOfFile(image_);
+  if (!keepImage || (::GetFileSizeEx(image_, &current) && current.QuadPart < size.QuadPart)) {
+    ::SetFilePointerEx(image_, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(image_);
+  }
 }
 
 clSimDisk::~clSimDisk() {
   if (image_ != INVALID_HANDLE_VALUE) ::CloseHandle(image_);
-  ::DeleteFileW(imagePath_.c_str());
+  if (!keepImage_) ::DeleteFileW(imagePath_.c_str());
 }
 
 bool clSimDisk::IsUsb() const { return node && machine_.IsBelow(node, clSimKind::UsbDevice); }
@@ -190,9 +192,76 @@ BOOL clSimDisk::Request(clSimHandle& handle, DWORD code, const void* in, DWORD i
       SCSI_ADDRESS a = {sizeof(SCSI_ADDRESS), portNumber, pathId, targetId, lun};
       return Answer(a, out, outSize, returned);
     }
+    case IOCTL_DISK_GET_DRIVE_LAYOUT:
+      return DriveLayout(out, outSize, returned);
+    case IOCTL_SCSI_PASS_THROUGH:
+    case IOCTL_SCSI_PASS_THROUGH_DIRECT:
+      return PassThrough(handle, code == IOCTL_SCSI_PASS_THROUGH_DIRECT, in, inSize, out, outSize, returned);
+    // The disk driver passes SMART and IDE pass-through requests to an ATA port, and
+    // the miniport requests to a SCSI port; the drive behind must be an ATA drive.
+    case SMART_RCV_DRIVE_DATA:
+    case SMART_SEND_DRIVE_COMMAND:
+      if (!HasAtaDrive() || (busType != BusTypeAta && busType != BusTypeAtapi)) break;
+      return SmartRequest(code, in, inSize, out, outSize, returned);
+    case IOCTL_IDE_PASS_THROUGH:
+      if (!HasAtaDrive() || (busType != BusTypeAta && busType != BusTypeAtapi)) break;
+      return IdePassThrough(in, inSize, out, outSize, returned);
+    case IOCTL_SCSI_MINIPORT:
+      if (!HasAtaDrive() || busType != BusTypeScsi) break;
+      return Miniport(in, inSize, out, outSize, returned);
     default:
-      return clSimEndpoint::Request(handle, code, in, inSize, out, outSize, returned);
+      break;
   }
+  return clSimEndpoint::Request(handle, code, in, inSize, out, outSize, returned);
+}
+
+// The master boot record and the chain of extended boot records, read from the image
+// with the partition-table rules of the MBR format: entries of an extended boot record
+// count from the record, its link to the next record from the first extended partition.
+BOOL clSimDisk::DriveLayout(void* out, DWORD outSize, DWORD* returned) {
+  if (!mediaPresent) return Fail(ERROR_NOT_READY);
+  std::vector<PARTITION_INFORMATION> entries;
+  DWORD signature = 0;
+  uint64_t sector = 0, firstExtended = 0;
+  DWORD number = 0;
+  for (int records = 0; records < 256; ++records) {
+    uint8_t b[512];
+    if (!ReadImage(sector * 512, b, 512) || b[510] != 0x55 || b[511] != 0xAA) break;
+    if (sector == 0) memcpy(&signature, b + 440, 4);
+    uint64_t next = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+      const uint8_t* e = b + 446 + 16 * slot;
+      uint32_t start, count;
+      memcpy(&start, e + 8, 4);
+      memcpy(&count, e + 12, 4);
+      const bool extended = e[4] == 0x05 || e[4] == 0x0F;
+      PARTITION_INFORMATION p = {};
+      if (count != 0) {
+        const uint64_t absolute = (extended ? firstExtended : sector) + start;
+        p.StartingOffset.QuadPart = static_cast<LONGLONG>(absolute * 512);
+        p.PartitionLength.QuadPart = static_cast<LONGLONG>(uint64_t(count) * 512);
+        p.HiddenSectors = start;
+        if (extended && next == 0) next = absolute;
+      }
+      p.PartitionType = e[4];
+      p.BootIndicator = e[0] == 0x80;
+      p.RecognizedPartition = e[4] != 0 && !extended;
+      if (p.RecognizedPartition) p.PartitionNumber = ++number;
+      entries.push_back(p);
+    }
+    if (next == 0) break;
+    if (firstExtended == 0) firstExtended = next;
+    sector = next;
+  }
+  const DWORD needed = static_cast<DWORD>(offsetof(DRIVE_LAYOUT_INFORMATION, PartitionEntry) +
+                                          entries.size() * sizeof(PARTITION_INFORMATION));
+  if (!out || outSize < needed || outSize < sizeof(DRIVE_LAYOUT_INFORMATION)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* layout = static_cast<DRIVE_LAYOUT_INFORMATION*>(out);
+  layout->PartitionCount = static_cast<DWORD>(entries.size());
+  layout->Signature = signature;
+  if (!entries.empty()) memcpy(layout->PartitionEntry, entries.data(), entries.size() * sizeof(PARTITION_INFORMATION));
+  *returned = needed;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------------
@@ -310,5 +379,6 @@ BOOL clSimProxyDriver::Request(clSimHandle& handle, DWORD code, const void* in, 
   auto* disk = dynamic_cast<clSimDisk*>(machine_.FindEndpointByName(name, true));
   if (!disk || !disk->IsUsb()) return Fail(ERROR_FILE_NOT_FOUND);
   machine_.Rebind(handle, disk);
+  handle.viaProxy = true;
   return TRUE;
 }

@@ -1,0 +1,22 @@
+// ASPI for Win32 on the simulated machine: the exports of the fake "WNASPI32.DLL".
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+class clSimDisk;
+
+struct clSimAspi {
+  // The export of that name, or null.
+  static FARPROC Export(const char* name);
+  static DWORD __cdecl GetASPI32SupportInfo();
+  static DWORD __cdecl SendASPI32Command(void* srb);
+  // Waits for the threads that complete deferred commands and closes them.
+  static void JoinThreads();
+
+ private:
+  static std::vector<clSimDisk*> PresentDisks();
+  static int Adapters();
+  static BYTE Execute(BYTE* srb);
+};
