@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <winioctl.h>
+#include <ntddscsi.h>
 
 #include <string>
 #include <vector>
 
+#include "common/Clsystemapi.h"
+#include "common/Winverutil.h"
 #include "tests/device/Simscene.h"
 
 namespace {
@@ -126,6 +129,233 @@ TEST(SimMachine, DeviceIdCarriesItsTerminatorOnlyWhenThereIsRoom) {
   EXPECT_EQ(buffer.back(), 'x');
   SystemApi.FreeLibrary(m);
   EXPECT_EQ(scene.machine.LoadedLibraries("SETUPAPI.DLL"), 0);
+}
+
+// ---- SCSI pass-through, as a program lays it out from the Windows header ----
+
+struct InquiryRequest {
+  SCSI_PASS_THROUGH header;
+  UCHAR sense[32];
+  UCHAR data[36];
+};
+
+InquiryRequest Inquiry() {
+  InquiryRequest r = {};
+  r.header.Length = sizeof(SCSI_PASS_THROUGH);
+  r.header.CdbLength = 6;
+  r.header.SenseInfoLength = 32;
+  r.header.DataIn = SCSI_IOCTL_DATA_IN;
+  r.header.DataTransferLength = 36;
+  r.header.TimeOutValue = 5;
+  r.header.DataBufferOffset = offsetof(InquiryRequest, data);
+  r.header.SenseInfoOffset = offsetof(InquiryRequest, sense);
+  r.header.Cdb[0] = 0x12;
+  r.header.Cdb[4] = 36;
+  return r;
+}
+
+class SimPassThrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle = DeviceApi.CreateFileA(("\\\\.\\" + scene.diskA->Name()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override { DeviceApi.CloseHandle(handle); }
+  DWORD Send(InquiryRequest& r, DWORD code = IOCTL_SCSI_PASS_THROUGH) {
+    DWORD got = 0;
+    SetLastError(0);
+    if (!DeviceApi.DeviceIoControl(handle, code, &r, sizeof(r), &r, sizeof(r), &got, nullptr)) return GetLastError();
+    return 0;
+  }
+  SimScene scene;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(SimPassThrough, AnswersAWellFormedRequestAndRefusesMalformedOnes) {
+  InquiryRequest r = Inquiry();
+  ASSERT_EQ(Send(r), 0u);
+  EXPECT_EQ(r.header.ScsiStatus, 0);
+  EXPECT_EQ(r.header.DataTransferLength, 36u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data) + 8, 8), "ACME    ");
+  EXPECT_EQ(r.header.SenseInfoLength, 0) << "no sense data with GOOD status";
+
+  struct Damage {
+    const char* what;
+    void (*apply)(InquiryRequest&);
+    DWORD error;
+  };
+  const Damage damages[] = {
+      {"64-bit length from a 32-bit program", [](InquiryRequest& q) { q.header.Length = 56; },
+       ERROR_REVISION_MISMATCH},
+      {"CDB of 17 bytes", [](InquiryRequest& q) { q.header.CdbLength = 17; }, ERROR_INVALID_PARAMETER},
+      {"data inside the header", [](InquiryRequest& q) { q.header.DataBufferOffset = 8; }, ERROR_INVALID_PARAMETER},
+      {"data beyond the buffer", [](InquiryRequest& q) { q.header.DataTransferLength = 100; },
+       ERROR_INVALID_PARAMETER},
+      {"sense over the data", [](InquiryRequest& q) { q.header.SenseInfoOffset = offsetof(InquiryRequest, data); },
+       ERROR_INVALID_PARAMETER},
+      {"direction 3", [](InquiryRequest& q) { q.header.DataIn = 3; }, ERROR_INVALID_PARAMETER},
+  };
+  for (const Damage& d : damages) {
+    InquiryRequest q = Inquiry();
+    d.apply(q);
+    EXPECT_EQ(Send(q), d.error) << d.what;
+  }
+  EXPECT_EQ(scene.machine.scsiCommands.size(), 1u) << "no malformed request reached the disk";
+}
+
+TEST_F(SimPassThrough, CheckConditionPutsSenseDataIntoTheRequestAndRequestSenseReturnsIt) {
+  InquiryRequest r = Inquiry();
+  r.header.Cdb[1] = 0x01;  // vital product data page 0x42: not there
+  r.header.Cdb[2] = 0x42;
+  ASSERT_EQ(Send(r), 0u) << "the request itself succeeds";
+  EXPECT_EQ(r.header.ScsiStatus, 2);
+  EXPECT_EQ(r.header.DataTransferLength, 0u);
+  EXPECT_EQ(r.header.SenseInfoLength, 18);
+  EXPECT_EQ(r.sense[0], 0x70);
+  EXPECT_EQ(r.sense[2], 0x05);
+  EXPECT_EQ(r.sense[12], 0x24);
+
+  InquiryRequest s = Inquiry();
+  s.header.Cdb[0] = 0x03;  // REQUEST SENSE
+  s.header.Cdb[4] = 18;
+  ASSERT_EQ(Send(s), 0u);
+  EXPECT_EQ(s.header.DataTransferLength, 18u);
+  EXPECT_EQ(s.data[12], 0x24);
+}
+
+TEST_F(SimPassThrough, DirectRequestMovesDataAtTheCallersAddress) {
+  struct {
+    SCSI_PASS_THROUGH_DIRECT header;
+    UCHAR sense[32];
+  } r = {};
+  UCHAR data[36] = {};
+  r.header.Length = sizeof(SCSI_PASS_THROUGH_DIRECT);
+  r.header.CdbLength = 6;
+  r.header.SenseInfoLength = 32;
+  r.header.DataIn = SCSI_IOCTL_DATA_IN;
+  r.header.DataTransferLength = sizeof(data);
+  r.header.DataBuffer = data;
+  r.header.SenseInfoOffset = sizeof(SCSI_PASS_THROUGH_DIRECT);
+  r.header.Cdb[0] = 0x12;
+  r.header.Cdb[4] = sizeof(data);
+  DWORD got = 0;
+  ASSERT_TRUE(DeviceApi.DeviceIoControl(handle, IOCTL_SCSI_PASS_THROUGH_DIRECT, &r, sizeof(r), &r, sizeof(r), &got,
+                                        nullptr));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 16, 16), "USB DISK        ");
+  EXPECT_EQ(scene.machine.scsiCommands.back().transport, clSimScsiTransport::PassThroughDirect32);
+}
+
+TEST(SimMachine, SixtyFourBitMachineIsXpX64AndTakesTheWideHeaderOnlyFromTheProxy) {
+  SimScene scene;
+  scene.machine.processorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+  ResetWindowsVersionCache();
+  EXPECT_EQ(GetProcessorArchitecture(), PROCESSOR_ARCHITECTURE_AMD64);
+  EXPECT_EQ(GetWindowsVersion(), kWindowsXpX64);
+
+  InquiryRequest narrow = Inquiry();
+  HANDLE proxy = DeviceApi.CreateFileA("\\\\.\\ORVUURPX", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
+  std::wstring name = L"\\DosDevices\\";
+  for (char c : scene.diskA->Name()) name += static_cast<wchar_t>(c);
+  DWORD got = 0;
+  ASSERT_TRUE(DeviceApi.DeviceIoControl(proxy, 0x222040, &name[0], static_cast<DWORD>((name.size() + 1) * 2), nullptr,
+                                        0, &got, nullptr));
+  EXPECT_FALSE(DeviceApi.DeviceIoControl(proxy, IOCTL_SCSI_PASS_THROUGH, &narrow, sizeof(narrow), &narrow,
+                                         sizeof(narrow), &got, nullptr))
+      << "the proxy passes the request on untranslated";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REVISION_MISMATCH));
+  DeviceApi.CloseHandle(proxy);
+}
+
+TEST(SimMachine, DriveLayoutNeedsRoomForEveryEntry) {
+  SimScene scene;
+  HANDLE h = DeviceApi.CreateFileA(("\\\\.\\" + scene.diskA->Name()).c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+  std::vector<uint8_t> small(sizeof(DRIVE_LAYOUT_INFORMATION)), room(8 + 4 * 32);
+  DWORD got = 0;
+  EXPECT_FALSE(DeviceApi.DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, small.data(),
+                                         static_cast<DWORD>(small.size()), &got, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_TRUE(DeviceApi.DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, room.data(),
+                                        static_cast<DWORD>(room.size()), &got, nullptr));
+  auto* layout = reinterpret_cast<DRIVE_LAYOUT_INFORMATION*>(room.data());
+  EXPECT_EQ(layout->PartitionCount, 4u);
+  EXPECT_EQ(layout->PartitionEntry[0].StartingOffset.QuadPart, 63 * 512);
+  EXPECT_EQ(layout->PartitionEntry[0].PartitionType, 0x0C);
+  EXPECT_EQ(layout->PartitionEntry[0].PartitionNumber, 1u);
+  EXPECT_EQ(layout->PartitionEntry[1].PartitionType, 0);
+  DeviceApi.CloseHandle(h);
+}
+
+TEST(SimMachine, AtaRequestsAreCheckedLikeTheDriversCheckThem) {
+  SimScene scene;
+  HANDLE h = DeviceApi.CreateFileA(("\\\\.\\" + scene.internal->Name()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  std::vector<uint8_t> block(28 + 16 + 512, 0);
+  SRB_IO_CONTROL control = {};
+  control.HeaderLength = 28;
+  memcpy(control.Signature, "SCSIDISK", 8);
+  control.ControlCode = 0x1B0501;
+  control.Length = 16 + 512;
+  memcpy(block.data(), &control, 28);
+  IDEREGS identify = {0, 0, 0, 0, 0, 0xA0, 0xEC, 0};
+  memcpy(block.data() + 32, &identify, 8);
+  DWORD got = 0;
+  ASSERT_TRUE(DeviceApi.DeviceIoControl(h, IOCTL_SCSI_MINIPORT, block.data(), 60, block.data(),
+                                        static_cast<DWORD>(block.size()), &got, nullptr));
+  EXPECT_EQ(memcmp(block.data() + 44, scene.internal->identify.data(), 512), 0);
+
+  memcpy(block.data() + 4, "SCSIDISX", 8);
+  EXPECT_FALSE(DeviceApi.DeviceIoControl(h, IOCTL_SCSI_MINIPORT, block.data(), 60, block.data(),
+                                         static_cast<DWORD>(block.size()), &got, nullptr));
+  memcpy(block.data(), &control, 28);
+  IDEREGS smart = {0xD0, 1, 0, 0x4F, 0xC2, 0xA0, 0xB0, 0};
+  memcpy(block.data() + 32, &smart, 8);
+  EXPECT_FALSE(DeviceApi.DeviceIoControl(h, IOCTL_SCSI_MINIPORT, block.data(), 60, block.data(),
+                                         static_cast<DWORD>(block.size()), &got, nullptr))
+      << "the IDENTIFY control code with SMART registers";
+  uint8_t in[32] = {};
+  EXPECT_FALSE(DeviceApi.DeviceIoControl(h, SMART_RCV_DRIVE_DATA, in, sizeof(in), block.data(),
+                                         static_cast<DWORD>(block.size()), &got, nullptr))
+      << "SMART requests go to ATA disks only";
+  DeviceApi.CloseHandle(h);
+}
+
+TEST(SimMachine, AspiRefusesRequestBlocksWithReservedFieldsSet) {
+  SimScene scene(clSimMachine::System::Windows98);
+  HMODULE aspi = SystemApi.LoadLibraryA("wnaspi32.dll");
+  ASSERT_NE(aspi, nullptr);
+  auto send = reinterpret_cast<DWORD(__cdecl*)(void*)>(SystemApi.GetProcAddress(aspi, "SendASPI32Command"));
+  auto info = reinterpret_cast<DWORD(__cdecl*)()>(SystemApi.GetProcAddress(aspi, "GetASPI32SupportInfo"));
+  ASSERT_TRUE(send && info);
+  EXPECT_EQ(info(), 0x0101u) << "SS_COMP and one host adapter";
+  uint8_t srb[80] = {};
+  srb[0] = 0x00;  // SC_HA_INQUIRY
+  EXPECT_EQ(send(srb), 0x01u);
+  EXPECT_EQ(srb[8], 1) << "host adapter count";
+  uint8_t data[36];
+  uint8_t exec[80] = {};
+  exec[0] = 0x02;
+  exec[3] = 0x08;
+  exec[8] = static_cast<uint8_t>(scene.diskB->targetId);
+  const uint32_t length = sizeof(data);
+  memcpy(exec + 12, &length, 4);
+  const uint32_t pointer = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+  memcpy(exec + 16, &pointer, 4);
+  exec[20] = 14;
+  exec[21] = 6;
+  exec[48] = 0x12;
+  exec[52] = 36;
+  EXPECT_EQ(send(exec), 0x01u);
+  EXPECT_EQ(memcmp(data + 8, "ACME    ", 8), 0);
+  exec[30] = 1;  // reserved
+  EXPECT_EQ(send(exec), 0xE0u) << "SS_INVALID_SRB";
+  exec[30] = 0;
+  exec[2] = 3;
+  EXPECT_EQ(send(exec), 0x81u) << "SS_INVALID_HA";
+  SystemApi.FreeLibrary(aspi);
+  EXPECT_EQ(scene.machine.LoadedLibraries("WNASPI32.DLL"), 0);
 }
 
 }  // namespace
