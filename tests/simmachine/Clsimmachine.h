@@ -524,25 +524,54 @@ class clSimMachine {
 // Using it: build the machine in the test (AddHostController, AddUsbDevice, AddDisk,
 // AddVolume, AddLetter; tests/device/Simscene.h has a ready PC), then run the code under
 // test. Set outcomes with SetOpenError, the faults of a device, failClassDevs,
-// cfgMgrMissing and missingCfgMgrFunctions; move the clock with AdvanceClock; make
-// devices come and go with Plug, Unplug or an eject through the configuration manager.
-// Check the results with the image files (ReadImage), `requests`, `opens`,
-// `broadcasts`, the proxy driver's `attachNames`, and for leaks TotalOpenHandles,
-// OpenDeviceInfoSets, OpenNotifications, LoadedLibraries and badHandleCalls.
-// clSimHeapLimit (Clsimheaplimit.h) makes large heap blocks fail.
+// cfgMgrMissing and missingCfgMgrFunctions, failCreateEvents; move the clock with
+// AdvanceClock; make devices come and go with Plug, Unplug or an eject through the
+// configuration manager. Check the results with the image files (ReadImage), `requests`,
+// `transfers`, `scsiCommands`, `ataCommands`, `opens`, `broadcasts`, the proxy driver's
+// `attachNames`, and for leaks TotalOpenHandles, OpenDeviceInfoSets, OpenNotifications,
+// OpenEvents, LoadedLibraries and badHandleCalls. clSimHeapLimit (Clsimheaplimit.h)
+// makes large heap blocks fail. A disk can also serve an image file that a script made
+// (clSimDiskSpec::existingImage); the file is kept, so the Linux side can compare it
+// (tests/device/ntdisk_io.sh).
 //
-// A new kind of device request (SCSI pass-through, ATA, USB hub requests, the 9x VxD,
-// vwin32): add a case to the Request of the endpoint that answers it (clSimDisk for
-// requests sent on a disk handle), or a new clSimEndpoint class for a new device name
-// ("HCD0", a hub's interface path, "ORVUDISK.VXD", "vwin32"), created by a builder
-// function of clSimMachine and registered in endpoints_ with its names. Requests are
-// logged in `requests` before they are answered, and the endpoint's faults apply to
-// them, so fault injection and handle counting come for free.
+// SCSI (Clsimscsi.cpp): every transport (pass-through in both layouts, buffered and
+// direct, and ASPI) turns a request into a clSimScsiCommand and hands it to the disk's
+// ScsiCommand, which answers INQUIRY, READ CAPACITY(10) (with `blockLength`), TEST UNIT
+// READY and REQUEST SENSE itself and ends anything else with CHECK CONDITION, ILLEGAL
+// REQUEST. A command of your own (a bridge chip's vendor commands) goes into the disk's
+// `scsiHandlers` under its operation code: the handler gets the CDB, the direction, the
+// length and the data out, and fills a clSimScsiReply (data in, or CheckCondition with
+// sense key, ASC and ASCQ). A handler can also replace a standard command (a short or
+// damaged answer). A class derived from clSimDisk may override ScsiCommand instead. The
+// 64-bit header is expected only on a handle bound by the proxy driver on a machine whose
+// processorArchitecture is AMD64 or IA64 (such a machine reports XP x64, 5.2).
 //
-// A library bound at run time (HID.DLL, wnaspi32.dll): give it a fake module in the
-// loader functions of Clsimseam.cpp (see how "SETUPAPI.DLL" hands out the CM functions)
-// and a table of exported names.
+// ATA (Clsimata.cpp): a disk made with clSimDiskSpec::ata has an ATA drive with IDENTIFY
+// data (`identify`, built by SimIdentifyData; change words with SimSetIdentifyWord or
+// SimSetIdentifyText and seal again with SimSealIdentify) and SMART data (`smartData`,
+// SimSmartData). An ATA or ATAPI disk answers the SMART drive requests and IDE pass-
+// through, a SCSI disk the "SCSIDISK" miniport requests; all reach AtaCommand.
+//
+// ASPI (Clsimaspi.cpp): "WNASPI32.DLL" finds a disk by its SCSI address (pathId as host
+// adapter, targetId, lun). aspiCompletion chooses between completion before the call
+// returns and completion aspiDelay ms later on a thread (event, posting routine or
+// status byte, as the request block asks); aspiSupportInfo, aspiMissing and
+// missingAspiFunctions give the failures.
+//
+// A new kind of device request (USB hub requests, the 9x VxD, vwin32): add a case to the
+// Request of the endpoint that answers it (clSimDisk for requests sent on a disk handle),
+// or a new clSimEndpoint class for a new device name ("HCD0", a hub's interface path,
+// "ORVUDISK.VXD", "vwin32"), created by a builder function of clSimMachine and
+// registered in endpoints_ with its names. Requests are logged in `requests` before they
+// are answered, and the endpoint's faults apply to them, so fault injection and handle
+// counting come for free; `duringRequest` runs while a request is answered, for tests
+// that re-enter the code under test.
+//
+// A library bound at run time (HID.DLL): add it to kFakeModules in Clsimseam.cpp with a
+// fake handle and a group, and give the group its exports (see clSimAspi::Export) and
+// its missing-library and missing-function settings.
 //
 // The bridge chip and a USB hub's ports: a USB device node is a clSimNode of kind
 // UsbDevice; put the state a hub request needs (connection index, descriptors, driver
-// key) on a new endpoint of the hub and look the devices up through the node tree.
+// key) on a new endpoint of the hub and look the devices up through the node tree. The
+// chip's vendor commands are scsiHandlers of the USB disk below that node.
