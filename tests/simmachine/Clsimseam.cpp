@@ -726,26 +726,17 @@ struct clSimSeam {
       info->dwBuildNumber = 0x040A08AE;
       info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
       strcpy(info->szCSDVersion, " A ");
-    } else if (M().Is64Bit()) {  // XP x64 Edition
-      info->dwMajorVersion = 5;
-      info->dwMinorVersion = 2;
-      info->dwBuildNumber = 3790;
-      info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-      strcpy(info->szCSDVersion, "Service Pack 2");
-      if (size == sizeof(OSVERSIONINFOEXA)) {
-        auto* ex = reinterpret_cast<OSVERSIONINFOEXA*>(info);
-        ex->wServicePackMajor = 2;
-        ex->wProductType = VER_NT_WORKSTATION;
-      }
     } else {
+      // XP Service Pack 3, or on a 64-bit processor XP x64 Edition (5.2) with Service Pack 2.
+      const bool x64 = M().Is64Bit();
       info->dwMajorVersion = 5;
-      info->dwMinorVersion = 1;
-      info->dwBuildNumber = 2600;
+      info->dwMinorVersion = x64 ? 2 : 1;
+      info->dwBuildNumber = x64 ? 3790 : 2600;
       info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-      strcpy(info->szCSDVersion, "Service Pack 3");
+      strcpy(info->szCSDVersion, x64 ? "Service Pack 2" : "Service Pack 3");
       if (size == sizeof(OSVERSIONINFOEXA)) {
         auto* ex = reinterpret_cast<OSVERSIONINFOEXA*>(info);
-        ex->wServicePackMajor = 3;
+        ex->wServicePackMajor = x64 ? 2 : 3;
         ex->wSuiteMask = VER_SUITE_SINGLEUSERTS;
         ex->wProductType = VER_NT_WORKSTATION;
       }
