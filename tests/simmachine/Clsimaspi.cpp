@@ -1,4 +1,4 @@
-// ASPI for Win32 as its specification describes it: GetASPI32SupportInfo (status in
+// ASPI for Win32 as Adaptec documents it for programs: GetASPI32SupportInfo (status in
 // bits 8-15, host adapter count in the low byte) and SendASPI32Command with the
 // SC_HA_INQUIRY and SC_EXEC_SCSI_CMD request blocks (packed, 32-bit pointers). An
 // execute request reaches the disk whose SCSI address (path id as host adapter, target,
