@@ -42,6 +42,15 @@ void TApplication::SetMainForm(TForm* form) {
   if (!mainForm_) mainForm_ = form;
 }
 
+void TApplication::FormDestroyed(TForm* form) {
+  if (activeForm_ == form) activeForm_ = nullptr;
+  if (mainForm_ == form) {
+    // The program ends with its main form.
+    mainForm_ = nullptr;
+    Terminate();
+  }
+}
+
 LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);

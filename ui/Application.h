@@ -44,6 +44,12 @@ class TApplication : public TComponent {
   void Minimize();
   bool Minimized() const;
 
+  // The form that was activated last (null when it is gone).
+  TForm* ActiveForm() const { return activeForm_; }
+  // Kept up to date by the forms themselves.
+  void FormActivated(TForm* form) { activeForm_ = form; }
+  void FormDestroyed(TForm* form);
+
   // Called when the loop has nothing to do, before it waits.
   TNotifyEvent OnIdle;
 
@@ -58,6 +64,7 @@ class TApplication : public TComponent {
   HWND handle_ = nullptr;
   std::wstring title_;
   TForm* mainForm_ = nullptr;
+  TForm* activeForm_ = nullptr;
   bool terminated_ = false;
 };
 

@@ -28,7 +28,8 @@ HWND FindAppWindow(const std::wstring& title, DWORD waitMs) {
 TEST(ApplicationWindow, ClosedFromAnotherProcessEndsCleanly) {
   const std::wstring title = L"Orvu Host " + std::to_wstring(GetCurrentProcessId());
   std::wstring cmd = L"\"" + HostPath() + L"\" \"" + title + L"\"";
-  STARTUPINFOW si = {sizeof(si)};
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       << GetLastError();

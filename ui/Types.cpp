@@ -1,0 +1,17 @@
+#include "ui/Types.h"
+
+COLORREF ColorToRGB(TColor color) {
+  if (color & 0x80000000u) return GetSysColor(static_cast<int>(color & 0xFF));
+  return color & 0xFFFFFF;
+}
+
+TShiftState ShiftStateFromMouse(WPARAM wp) {
+  TShiftState s = 0;
+  if (wp & MK_SHIFT) s |= ssShift;
+  if (wp & MK_CONTROL) s |= ssCtrl;
+  if (wp & MK_LBUTTON) s |= ssLeft;
+  if (wp & MK_RBUTTON) s |= ssRight;
+  if (wp & MK_MBUTTON) s |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
