@@ -1,0 +1,108 @@
+// Helpers of the window tests: real mouse input (SendInput, as a user's hand would give
+// it), running the message loop for a while or until something happened, and reading
+// what a window paints.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "ui/Application.h"
+#include "ui/Wincontrol.h"
+
+namespace guitest {
+
+// Handles messages for the given time.
+inline void Pump(DWORD ms) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+// Handles messages until the condition holds or the time is up; gives the condition.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+inline void SendMouse(DWORD flags, int x = 0, int y = 0) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  if (flags & MOUSEEVENTF_ABSOLUTE) {
+    in.mi.dx = (x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = (y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  }
+  SendInput(1, &in, sizeof(in));
+  Pump(30);
+}
+
+// Moves the mouse to a screen point.
+inline void MoveTo(int x, int y) { SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y); }
+// Moves the mouse to a point of a control's client area.
+inline void MoveTo(HWND window, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(window, &p);
+  MoveTo(p.x, p.y);
+}
+inline void Press(TMouseButton b = mbLeft) {
+  SendMouse(b == mbLeft ? MOUSEEVENTF_LEFTDOWN : b == mbRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_MIDDLEDOWN);
+}
+inline void Release(TMouseButton b = mbLeft) {
+  SendMouse(b == mbLeft ? MOUSEEVENTF_LEFTUP : b == mbRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_MIDDLEUP);
+}
+// Moves to a client point of the window and clicks there.
+inline void ClickAt(HWND window, int x, int y, TMouseButton b = mbLeft) {
+  MoveTo(window, x, y);
+  Press(b);
+  Release(b);
+}
+
+// A window's client area as it paints itself, in a bitmap of its own.
+class Snapshot {
+ public:
+  explicit Snapshot(TWinControl* control) {
+    HWND h = control->Handle();
+    RECT rc;
+    GetClientRect(h, &rc);
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc_, bitmap_);
+    SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+  }
+  ~Snapshot() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  COLORREF Pixel(int x, int y) const { return GetPixel(dc_, x, y); }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// The folder of the running test program, with its trailing backslash.
+inline std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+}  // namespace guitest
