@@ -125,7 +125,7 @@ void TBitmap::Draw(HDC dc, const RECT& dest, bool transparent) const {
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(dc, dest.left, dest.top, w, h, src, 0, 0, width_, height_, blend);
   } else if (transparent) {
-    TransparentBlt(dc, dest.left, dest.top, w, h, src, 0, 0, width_, height_, TransparentColor());
+    TransparentBlt(dc, dest.left, dest.top, w, h, src, 0, 0, width_, height_, GetPixel(src, 0, height_ - 1));
   } else if (w == width_ && h == height_) {
     BitBlt(dc, dest.left, dest.top, w, h, src, 0, 0, SRCCOPY);
   } else {

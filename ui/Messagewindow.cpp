@@ -34,8 +34,9 @@ LRESULT CALLBACK TMessageWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     auto* self = static_cast<TMessageWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
+  // The method gets the messages from the end of the creation on.
   auto* self = reinterpret_cast<TMessageWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || !self->method_.Assigned()) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (!self || self->handle_ != hwnd || !self->method_.Assigned()) return DefWindowProcW(hwnd, msg, wp, lp);
   TMessage message = {msg, wp, lp, 0, false};
   // The method may destroy this object; only the message record is used afterwards.
   const TWndMethod method = self->method_;

@@ -267,12 +267,12 @@ void TWinControl::MouseButton(UINT msg, WPARAM wp, LPARAM lp) {
     down(target);
     return;
   }
+  const bool click = button == mbLeft && target == pressed_ && PtInRect(&area, p);
+  if (button == mbLeft) pressed_ = nullptr;
   if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
     capture_ = nullptr;
     if (GetCapture() == handle_) ReleaseCapture();
   }
-  const bool click = button == mbLeft && target == pressed_ && PtInRect(&area, p);
-  if (button == mbLeft) pressed_ = nullptr;
   if (click) {
     if (target == this) {
       TControl::DoClick();
