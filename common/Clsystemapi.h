@@ -2,8 +2,8 @@
 // them directly: the loader (so that run-time binding can be fed other modules and
 // names), the version and processor queries, the tick count, and the linked functions
 // whose answers a test must choose (the Windows and system folders, the remote access
-// error texts, the system locale, the program's own path). Production code calls
-// SystemApi.X(...); the table starts filled with the real functions. Tests put their
+// error texts, the system locale, the program's own path, the work area). Production
+// code calls SystemApi.X(...); the table starts filled with the real functions. Tests put their
 // own functions in with clScopedOverride for the length of a test, which is how a test
 // gives the program Windows 98, a server edition, a clock or a locale of its choice.
 // Functions that are bound by name at run time need no slot here: a test hands out
@@ -32,6 +32,8 @@ struct clSystemApi {
   int(WINAPI* GetLocaleInfoA)(LCID locale, LCTYPE type, LPSTR data, int size);
   // The program's own path, whose folder holds the branding files.
   DWORD(WINAPI* GetModuleFileNameA)(HMODULE module, LPSTR buffer, DWORD size);
+  // The system parameters: the work area that windows are placed in.
+  BOOL(WINAPI* SystemParametersInfoA)(UINT action, UINT param, PVOID value, UINT winIni);
 };
 
 extern clSystemApi SystemApi;

@@ -9,6 +9,29 @@ TComponent::TComponent(TComponent* owner) {
 TComponent::~TComponent() {
   DestroyComponents();
   if (owner_) owner_->Unlink(this);
+  // Each side of a free notification is linked to the other; the other one is told.
+  while (!notified_.empty()) {
+    TComponent* other = notified_.back();
+    notified_.pop_back();
+    other->notified_.erase(std::remove(other->notified_.begin(), other->notified_.end(), this),
+                           other->notified_.end());
+    other->Notification(this, opRemove);
+  }
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+  if (!other || other == this) return;
+  if (std::find(notified_.begin(), notified_.end(), other) == notified_.end()) notified_.push_back(other);
+  if (std::find(other->notified_.begin(), other->notified_.end(), this) == other->notified_.end()) {
+    other->notified_.push_back(this);
+  }
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+  if (!other) return;
+  notified_.erase(std::remove(notified_.begin(), notified_.end(), other), notified_.end());
+  other->notified_.erase(std::remove(other->notified_.begin(), other->notified_.end(), this),
+                         other->notified_.end());
 }
 
 void TComponent::DestroyComponents() {
