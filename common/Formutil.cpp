@@ -13,10 +13,7 @@
 #include "ui/Popupmenu.h"
 #include "ui/Shape.h"
 
-namespace {
-
-// The work area, or the whole screen when the system cannot tell it.
-RECT WorkArea() {
+RECT GetWorkArea() {
   RECT r = {};
   if (!SystemApi.SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
     r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -24,18 +21,16 @@ RECT WorkArea() {
   return r;
 }
 
-}  // namespace
-
 void MoveToWorkAreaCorner(TControl* control) {
   if (!control) return;
-  const RECT r = WorkArea();
+  const RECT r = GetWorkArea();
   control->SetBounds(r.right - control->Width(), r.bottom - control->Height(), control->Width(),
                      control->Height());
 }
 
 void CenterInWorkArea(TControl* control) {
   if (!control) return;
-  const RECT r = WorkArea();
+  const RECT r = GetWorkArea();
   control->SetBounds(r.left + (r.right - r.left - control->Width()) / 2,
                      r.top + (r.bottom - r.top - control->Height()) / 2, control->Width(), control->Height());
 }

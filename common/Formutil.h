@@ -3,6 +3,8 @@
 // null) for a null control.
 #pragma once
 
+#include <windows.h>
+
 class TControl;
 class TWinControl;
 class TForm;
@@ -14,6 +16,9 @@ class TclCaptionCheckBox;
 class TclLabelButton;
 class TclHotImageButton;
 
+// The work area of the screen (SPI_GETWORKAREA), or the whole screen with its origin at
+// 0, 0 when the system cannot tell it.
+RECT GetWorkArea();
 // Places the control at the bottom-right corner of the work area (of the screen when
 // the work area cannot be read).
 void MoveToWorkAreaCorner(TControl* control);
