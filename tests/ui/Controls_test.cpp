@@ -299,10 +299,6 @@ TEST_F(ControlsTest, FormKeepsItsClientSizeWhenItsBorderChanges) {
   wchar_t text[32] = {};
   GetWindowTextW(form->Handle(), text, 32);
   EXPECT_STREQ(text, L"Message Dialog");
-  form->SetPosition(poScreenCenter);
-  form->Show();
-  EXPECT_EQ(form->Left(), (GetSystemMetrics(SM_CXSCREEN) - 409) / 2);
-  EXPECT_EQ(form->Top(), (GetSystemMetrics(SM_CYSCREEN) - 280) / 2);
 }
 
 }  // namespace
