@@ -76,4 +76,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
+# No window manager runs under Xvfb: Wine is told to manage and decorate its windows
+# itself, so that captions are drawn and windows are shown and hidden without waiting
+# for a window manager that never answers.
+# (The wineserver writes the value to user.reg only later; until then it is set again.)
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+fi
 echo "setup: ready"

@@ -13,8 +13,9 @@ shots=$2
 source "$(dirname "$0")/../sweep_common.sh"
 mkdir -p "$shots"
 rm -f "$shots"/*.ready
-# Wine draws the windows' captions and borders itself (there is no window manager).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+# Wine draws the captions and borders itself (scripts/setup.sh sets the same in the
+# project's prefix; the copy may have been taken before the setting was written out).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # pixel FILE X Y: the colour at a point as "r,g,b" (0..255).
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
