@@ -10,6 +10,7 @@
 #include "tests/support/Guitest.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/Popupmenu.h"
 
 namespace {
 
@@ -131,6 +132,42 @@ TEST_F(TclInputTest, HoverLooksFollowTheMouseAndTheEnabledState) {
   MoveTo(form->Handle(), 300, 250);
   EXPECT_EQ(label->Font()->Color(), clBlack);
   EXPECT_EQ(label->Frame()->PenColor(), clBlack);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu window of the open popup menu.
+BOOL CALLBACK FindMenuWindow(HWND h, LPARAM lp) {
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (wcscmp(cls, L"#32768") == 0 && IsWindowVisible(h)) *reinterpret_cast<HWND*>(lp) = h;
+  return TRUE;
+}
+
+RECT openMenu;
+void CALLBACK MeasureAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND menu = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
+  if (menu) GetWindowRect(menu, &openMenu);
+  EndMenu();
+}
+
+TEST_F(TclInputTest, PopupAtCursorOpensTheMenuWhereTheMouseIs) {
+  TPopupMenu menu(form);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption(L"Show Kelvora");
+  menu.Add(item);
+  MoveTo(500, 400);
+  openMenu = RECT{};
+  SetTimer(nullptr, 0, 300, &MeasureAndClose);
+  PopupAtCursor(&menu);
+  EXPECT_EQ(openMenu.left, 500);
+  EXPECT_EQ(openMenu.top, 400);
+  EXPECT_EQ(GetForegroundWindow(), form->Handle());  // the active form was brought forward
+  PopupAtCursor(nullptr);
 }
 
 }  // namespace
