@@ -8,6 +8,7 @@
 #include "common/Tclformmove.h"
 #include "common/Tclhotimagebutton.h"
 #include "common/Tcllabelbutton.h"
+#include "tests/support/Formtest.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Label.h"
@@ -25,15 +26,7 @@ BOOL WINAPI FakeWorkArea(UINT action, UINT, PVOID value, UINT) {
 }
 BOOL WINAPI NoWorkArea(UINT, UINT, PVOID, UINT) { return FALSE; }
 
-class FormutilTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(app.Initialize());
-    form = new TForm(&app);
-  }
-  TApplication app;
-  TForm* form = nullptr;
-};
+using FormutilTest = guitest::FormTest;
 
 TEST_F(FormutilTest, PlacesControlsInTheWorkAreaOrTheScreen) {
   struct Case {

@@ -5,6 +5,7 @@
 #include "common/Tclcaptioncheckbox.h"
 #include "common/Tclhotimagebutton.h"
 #include "common/Tcllabelbutton.h"
+#include "tests/support/Formtest.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 
@@ -13,15 +14,7 @@ namespace {
 // Test bitmaps (40 x 20): 101 red, 102 green, 103 blue.
 constexpr int kNormal = 101, kHover = 102, kDisabled = 103;
 
-class TclControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(app.Initialize());
-    form = new TForm(&app);
-  }
-  TApplication app;
-  TForm* form = nullptr;
-};
+using TclControlsTest = guitest::FormTest;
 
 struct ChangeCounter {
   int n = 0;

@@ -12,6 +12,7 @@
 #include "common/Tclformmove.h"
 #include "common/Tcllabelbutton.h"
 #include "common/Tclresimage.h"
+#include "tests/common/msgdialog/Msgdialogsetup.h"
 #include "ui/Application.h"
 #include "ui/Gradient.h"
 #include "ui/Image.h"
@@ -87,16 +88,7 @@ class MsgDialogTest : public ::testing::Test {
     ASSERT_TRUE(app.Initialize());
     app.SetTitle(L"Kelvora");
     ASSERT_TRUE(CreateMsgLanguages());
-    // What the programs' start-up does (CreateMsgDialog).
-    FormMsgDialog = new TFormMsgDialog(&app);
-    FormMsgDialog->SetTitleLogo(0);
-    FormMsgDialog->JvGradient->SetStartColor(clWhite);
-    FormMsgDialog->JvGradient->SetEndColor(clWhite);
-    FormMsgDialog->OkTextId = 20004;
-    FormMsgDialog->CancelTextId = 20005;
-    FormMsgDialog->YesTextId = 20002;
-    FormMsgDialog->NoTextId = 20003;
-    dialog = FormMsgDialog;
+    dialog = CreateMsgDialogAsAtStartup(&app);
   }
   // Shows the kind with the text; the look is taken inside the loop and the dialog is
   // then closed by the action. Gives the answer.

@@ -14,6 +14,7 @@
 #include "common/Frmmsgdialog.h"
 #include "common/Msgutil.h"
 #include "common/Tcllabelbutton.h"
+#include "tests/common/msgdialog/Msgdialogsetup.h"
 #include "ui/Application.h"
 #include "ui/Gradient.h"
 #include "ui/Label.h"
@@ -62,15 +63,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!app.Initialize()) return 3;
   app.SetTitle(L"Kelvora");
   if (!CreateMsgLanguages()) return 4;
-  // As the programs' start-up makes it.
-  FormMsgDialog = new TFormMsgDialog(&app);
-  FormMsgDialog->SetTitleLogo(0);
-  FormMsgDialog->JvGradient->SetStartColor(clWhite);
-  FormMsgDialog->JvGradient->SetEndColor(clWhite);
-  FormMsgDialog->OkTextId = 20004;
-  FormMsgDialog->CancelTextId = 20005;
-  FormMsgDialog->YesTextId = 20002;
-  FormMsgDialog->NoTextId = 20003;
+  CreateMsgDialogAsAtStartup(&app);
 
   std::wstring longPath = L"C:\\Documents and Settings\\All Users\\Documents";
   while (longPath.size() < 400) longPath += L"\\Photographs of the summer holidays";
