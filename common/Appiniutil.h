@@ -9,9 +9,11 @@
 
 #include <string>
 
+#include "common/Product.h"
+
 // The maker's folder in the data folder, and the product's folder and settings name in it.
 constexpr const char* kMakerFolderName = "ORVU";
-constexpr const char* kAppIniName = "Kelvora";
+constexpr const char* kAppIniName = kProductName;
 
 // <data folder>\ORVU\<name>; empty when the data folder cannot be had.
 std::string GetAppDataPath(const char* name);

@@ -7,5 +7,5 @@ clSystemApi SystemApi = {
     ::GetSystemInfo,        ::GetTickCount,         ::GetWindowsDirectoryA, ::GetWindowsDirectoryW,
     ::GetSystemDirectoryA,  ::RasGetErrorStringW,   ::GetSystemDefaultLCID, ::GetLocaleInfoA,
     ::GetModuleFileNameA,
-    ::SystemParametersInfoA,
+    ::SystemParametersInfoA, ::MessageBoxW,
 };

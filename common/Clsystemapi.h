@@ -34,6 +34,8 @@ struct clSystemApi {
   DWORD(WINAPI* GetModuleFileNameA)(HMODULE module, LPSTR buffer, DWORD size);
   // The system parameters: the work area that windows are placed in.
   BOOL(WINAPI* SystemParametersInfoA)(UINT action, UINT param, PVOID value, UINT winIni);
+  // The system's message box, shown before the program's own dialog exists.
+  int(WINAPI* MessageBoxW)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
 };
 
 extern clSystemApi SystemApi;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/Clsystemapi.h"
 #include "common/Formutil.h"
 #include "common/Msgutil.h"
 #include "common/Tcllabelbutton.h"
@@ -207,7 +208,7 @@ namespace {
 
 // The system's message box, owned by the application window, with its default caption.
 int SystemMessageBox(const wchar_t* text, UINT flags) {
-  return MessageBoxW(Application ? Application->Handle() : nullptr, text, nullptr, flags);
+  return SystemApi.MessageBoxW(Application ? Application->Handle() : nullptr, text, nullptr, flags);
 }
 
 }  // namespace

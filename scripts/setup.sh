@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares this machine to build and test the suite: Debian packages (MinGW for i686,
-# Wine 32-bit with its own fonts and a Japanese font for the East Asian texts, Xvfb,
+# Wine 32-bit with its own fonts and fonts for the Japanese, Korean, Chinese and Thai
+# texts, Xvfb,
 # CMake, GoogleTest sources and the outside checkers the tests use),
 # libjpeg cross-built for MinGW from Debian's own source package, and a Wine prefix
 # of the project's own. Safe to run again: every step is skipped when already done.
@@ -12,7 +13,7 @@ mkdir -p "$cache"
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev cmake make
   wine wine32 xvfb xauth imagemagick
-  fonts-wine fonts-ipafont-gothic
+  fonts-wine fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei fonts-thai-tlwg
   googletest
   dosfstools mtools liblnk-utils python3 locales
   dpkg-dev ca-certificates

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the message dialog under Xvfb, in English and in Japanese, as PNG files
+# Screenshots of the message dialog under Xvfb, in English, Japanese, Korean, Simplified
+# Chinese and Thai, as PNG files
 # in the build folder for a person to look at. The program shows each kind of message
 # and waits; the screen is taken with ImageMagick (import) and cut to the dialog's
 # window. ImageMagick then checks, as an outside reader, that each picture is the
@@ -93,6 +94,9 @@ while IFS='|' read -r lang locale charset yes no ok; do
 done <<'TABLE'
 en|en_US.UTF-8|1|Yes|No|OK
 ja|ja_JP.UTF-8|128|はい|いいえ|OK
+ko|ko_KR.UTF-8|129|예|아니요|확인
+zh|zh_CN.UTF-8|134|是|否|确定
+th|th_TH.UTF-8|222|ใช่|ไม่ใช่|ตกลง
 TABLE
 
 if [ $failures -ne 0 ]; then
