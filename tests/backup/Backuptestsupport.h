@@ -12,6 +12,7 @@
 
 #include "main/backup/Clfilebackupcontext.h"
 #include "main/backup/Clfilebackupstep.h"
+#include "tests/Removetree.h"
 
 // A run context that records the failure lines, the copies and the finish calls, and
 // lets a test act from inside the run (set the cancel flag, lock a file).
@@ -76,30 +77,6 @@ inline char TestDrive(int n) {
 }
 
 inline std::wstring DriveRoot(char letter) { return std::wstring(1, static_cast<wchar_t>(letter)) + L":\\"; }
-
-// Deletes a folder with everything in it (read-only files too).
-inline void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW record;
-  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &record);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = record.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring child = path + L"\\" + name;
-      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if ((record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        RemoveTree(child);
-      } else if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryW(child.c_str());
-      } else {
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(search, &record));
-    FindClose(search);
-  }
-  RemoveDirectoryW(path.c_str());
-}
 
 // Empties a mapped drive so that every test starts from nothing.
 inline void EmptyDrive(char letter) {

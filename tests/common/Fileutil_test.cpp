@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Sysapiutil.h"
+#include "tests/Removetree.h"
 #include "tests/common/Fakesystem.h"
 
 namespace {
@@ -22,25 +23,7 @@ class FileTest : public ::testing::Test {
               std::wstring(name.begin(), name.end());
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
-  void TearDown() override {
-    std::wstring pattern = folder_ + L"\\*";
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &fd);
-    while (find != INVALID_HANDLE_VALUE) {
-      std::wstring p = folder_ + L"\\" + fd.cFileName;
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(p.c_str());
-      } else if (fd.cFileName[0] != L'.') {
-        RemoveDirectoryW(p.c_str());
-      }
-      if (!FindNextFileW(find, &fd)) {
-        FindClose(find);
-        break;
-      }
-    }
-    RemoveDirectoryW(folder_.c_str());
-  }
+  void TearDown() override { RemoveTree(folder_); }
 
   std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
   static std::string Ansi(const std::wstring& w) { return std::string(w.begin(), w.end()); }

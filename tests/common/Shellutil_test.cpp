@@ -8,6 +8,7 @@
 
 #include "common/Memutil.h"
 #include "common/Sysapiutil.h"
+#include "tests/Removetree.h"
 #include "tests/common/Fakesystem.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct TempFolder {
     path = std::wstring(temp) + L"orvu-shell-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(path.c_str(), nullptr);
   }
-  ~TempFolder() { RemoveAll(path); }
+  ~TempFolder() { RemoveTree(path); }
   std::wstring Make(const std::wstring& name) {
     std::wstring file = path + L"\\" + name;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -30,24 +31,6 @@ struct TempFolder {
   }
   static bool Exists(const std::wstring& file) {
     return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-  static void RemoveAll(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring item = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveAll(item);
-        } else {
-          DeleteFileW(item.c_str());
-        }
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
   }
   std::wstring path;
 };
