@@ -7,8 +7,8 @@
 #include "common/Folderutil.h"
 #include "common/Securityutil.h"
 #include "common/Winverutil.h"
-#include "ui/Fileutils.h"
-#include "ui/IniFile.h"
+#include "ui/Inifile.h"
+#include "ui/Pathutil.h"
 
 namespace {
 

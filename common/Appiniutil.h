@@ -11,8 +11,7 @@
 
 #include "common/Product.h"
 
-// The maker's folder in the data folder, and the product's folder and settings name in it.
-constexpr const char* kMakerFolderName = "ORVU";
+// The product's folder and settings name in the maker's folder (kMakerFolderName).
 constexpr const char* kAppIniName = kProductName;
 
 // <data folder>\ORVU\<name>; empty when the data folder cannot be had.

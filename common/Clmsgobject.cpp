@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/Clmsglist.h"
-#include "common/Msgutil.h"
+#include "common/Languageutil.h"
 
 clMsgObject::~clMsgObject() { delete msgList_; }
 

@@ -4,7 +4,7 @@
 
 #include "common/Clmsglist.h"
 #include "common/Clmsgobject.h"
-#include "common/Msgutil.h"
+#include "common/Languageutil.h"
 
 clMsgObject* clMsgObjectList::AddFromMemory(const void* data, size_t size) {
   if (!data) return nullptr;

@@ -23,7 +23,7 @@ class clMsgObjectList : public clOrvuObjectList {
   // The current language's code as a four-byte value (three letters and a zero byte),
   // the default language's when there is no current one; 0 without either.
   uint32_t GetLanguageCode();
-  // The font charset of that code (LanguageCodeToCharset, Msgutil.h): 1 without a
+  // The font charset of that code (LanguageCodeToCharset, Languageutil.h): 1 without a
   // language.
   uint8_t GetCharset();
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/Clmsgobject.h"
-#include "common/Msgutil.h"
+#include "common/Languageutil.h"
 
 clWinMsgLanguageList::clWinMsgLanguageList() : clWinMsgLanguageList(GetSystemLanguageCode()) {}
 

@@ -1,7 +1,8 @@
 #include "common/Fileutil.h"
 
+#include "common/Memutil.h"
 #include "common/Sysapiutil.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 namespace {
 
@@ -24,13 +25,18 @@ DWORD ForceDelete(const Ch* path) {
 
 }  // namespace
 
+DWORD ErrorOr(DWORD fallback) {
+  DWORD error = GetLastError();
+  return error ? error : fallback;
+}
+
 uint64_t GetFileSize64(HANDLE file) {
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD high = 0;
   SetLastError(0);
   DWORD low = GetFileSize(file, &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
-  return (static_cast<uint64_t>(high) << 32) | low;
+  return Uint64FromHalves(high, low);
 }
 
 void CloseFileHandle(HANDLE file) {
@@ -60,8 +66,7 @@ bool FolderExistsA(const char* path) { return path && DirectoryExists(path); }
 DWORD ForceFolderA(const char* path) {
   if (!path) return ERROR_INVALID_PARAMETER;
   if (ForceDirectories(path)) return 0;
-  DWORD error = GetLastError();
-  return error ? error : ERROR_CANNOT_MAKE;
+  return ErrorOr(ERROR_CANNOT_MAKE);
 }
 
 DWORD ForceFolderW(const wchar_t* path) {

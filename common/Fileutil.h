@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+// The system's last error, or fallback when a call failed without setting one: the
+// error result of a failed call.
+DWORD ErrorOr(DWORD fallback);
+
 // The 64-bit size; 0 for an invalid handle or when the system cannot tell.
 uint64_t GetFileSize64(HANDLE file);
 void CloseFileHandle(HANDLE file);

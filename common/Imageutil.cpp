@@ -15,7 +15,8 @@ std::wstring ProgramFolder() {
   return p.substr(0, p.find_last_of(L"\\/:") + 1);
 }
 
-bool FileExists(const std::wstring& path) {
+// True when a file, not a folder, stands at the path.
+bool IsExistingFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -26,7 +27,7 @@ bool LoadImageFile(TImage* image, const std::wstring& fileName) {
   if (!image || fileName.empty()) return false;
   std::wstring path = fileName;
   if (fileName.find_first_of(L"\\/:") == std::wstring::npos) path = ProgramFolder() + fileName;
-  if (!FileExists(path)) return false;
+  if (!IsExistingFile(path)) return false;
   if (!image->Picture()->LoadFromFile(path)) return false;
   image->SetAutoSize(true);
   return true;

@@ -4,8 +4,8 @@
 
 #include "common/Clsystemapi.h"
 #include "common/Msgutil.h"
-#include "ui/Fileutils.h"
-#include "ui/IniFile.h"
+#include "ui/Inifile.h"
+#include "ui/Pathutil.h"
 
 namespace {
 

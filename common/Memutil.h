@@ -40,6 +40,9 @@ bool IsInScratchBufferW(const void* p);
 
 // The four bytes of value in reverse order (big-endian fields of SCSI replies).
 uint32_t SwapBytes32(uint32_t value);
+// The 64-bit value of two 32-bit halves, the high one first (file sizes and times,
+// 64-bit offsets and fields that the system hands over in two DWORDs).
+inline uint64_t Uint64FromHalves(uint32_t high, uint32_t low) { return (static_cast<uint64_t>(high) << 32) | low; }
 // A MemAllocZero copy of text with its terminator; null for null or out of memory.
 char* StrDup(const char* text);
 wchar_t* WStrDup(const wchar_t* text);  // the same for UTF-16

@@ -18,9 +18,9 @@ class clWinMsgLanguageList;
 extern clWinMsgLanguageList* MsgLanguageList;
 
 // Makes MsgLanguageList and registers the thirteen languages in the order of the
-// language table (English first); languages whose resource the program does not carry
-// are skipped. False only when the list cannot be allocated. A second call keeps the
-// list that exists.
+// language table (kLanguages, Languageutil.h; English first); languages whose resource
+// the program does not carry are skipped. False only when the list cannot be allocated.
+// A second call keeps the list that exists.
 bool CreateMsgLanguages();
 
 // The text of id in the current language, else in English; null when neither has a
@@ -36,29 +36,6 @@ uint32_t GetMsgLanguageCode();
 std::string GetMsgLanguageString();
 // The Windows language id of that code (2057 for none).
 uint16_t GetMsgLangId();
-
-// The system default locale id (GetSystemDefaultLCID), its low 16 bits, cached after the
-// first non-zero answer.
-uint16_t GetSystemLcid();
-// The language code of a locale, by its abbreviated language name: every German,
-// Spanish and French variant gives "DEU", "ESN", "FRA"; Brazilian Portuguese "PTG";
-// Hong Kong and Macao Chinese "CHT", Singapore Chinese "CHS"; Italian (Swiss too)
-// "ITA"; any other locale, and one whose name cannot be read, "ENG". The result is a
-// static text.
-const char* LanguageCodeFromLcid(uint16_t lcid);
-// LanguageCodeFromLcid of GetSystemLcid, computed once and kept.
-const char* GetSystemLanguageCode();
-// Forgets the cached locale and language code so that the next call asks the system
-// again. The programs never call it; tests do between cases with another locale.
-void ResetSystemLanguageCache();
-
-// The Windows language id and font charset of a language code (first three letters,
-// case-insensitive): the values of the language table; 2057 and 1 for any other code.
-uint16_t LanguageCodeToLangId(const char* code);
-uint8_t LanguageCodeToCharset(const char* code);
-// Puts the first three characters of code (fewer when it is shorter; none for null)
-// into dest, zero-filled to four bytes.
-void CopyLanguageCode(char dest[4], const char* code);
 
 // A message text combined with values, formatted with Microsoft's printf rules ("%s"
 // a UTF-16 text, "%C" an 8-bit character) into scratch buffer W and cut to 1024

@@ -6,3 +6,12 @@
 #define PRODUCT_NAME "Kelvora"
 constexpr const char kProductName[] = PRODUCT_NAME;
 constexpr const wchar_t kProductNameW[] = L"" PRODUCT_NAME;
+
+// The maker's folder: in the application-data folder it holds the product's data folder
+// (<data folder>\ORVU\Kelvora); on a backup drive it is the backup root (X:\ORVU).
+#define MAKER_FOLDER_NAME "ORVU"
+constexpr const char kMakerFolderName[] = MAKER_FOLDER_NAME;
+constexpr const wchar_t kMakerFolderNameW[] = L"" MAKER_FOLDER_NAME;
+
+// The split-record file in the backup root, named after the product.
+#define SPLIT_RECORD_NAME PRODUCT_NAME ".Orvu.Split"

@@ -1,6 +1,7 @@
 #include "common/Securityutil.h"
 
 #include "common/Clsystemapi.h"
+#include "common/Fileutil.h"
 #include "common/Memutil.h"
 #include "common/Winverutil.h"
 
@@ -25,10 +26,7 @@ const char* const kPrivileges[] = {
 };
 
 // The error of the step that has just failed; kGrantFailed when it left none.
-DWORD StepError() {
-  DWORD err = GetLastError();
-  return err ? err : kGrantFailed;
-}
+DWORD StepError() { return ErrorOr(kGrantFailed); }
 
 BOOL GetFileSecurityT(const char* path, PSECURITY_DESCRIPTOR sd, DWORD size, DWORD* needed) {
   return GetFileSecurityA(path, DACL_SECURITY_INFORMATION, sd, size, needed);

@@ -9,7 +9,7 @@
 #include "common/Fileutil.h"
 #include "common/Folderutil.h"
 #include "common/Securityutil.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "common/Sysapiutil.h"
 #include "common/Fileutil.h"
 #include "common/Memutil.h"
+#include "common/Product.h"
 #include "main/backup/Clfilebackupapi.h"
 #include "main/backup/Foldermodelutil.h"
 
@@ -18,22 +19,16 @@ namespace {
 
 constexpr int kRecordPathCapacity = 64;
 // Characters of "X:\ORVU\" that every full target path starts with.
-constexpr int kRootPrefixLength = 8;
-constexpr wchar_t kRecordFileName[] = L"Kelvora.Orvu.Split";
+constexpr int kRootPrefixLength = 3 + static_cast<int>(sizeof(kMakerFolderName) - 1) + 1;
+constexpr wchar_t kRecordFileName[] = L"" SPLIT_RECORD_NAME;
 // A record larger than this is not one of ours; refusing it keeps a damaged file from
 // exhausting memory (this is still room for some 250,000 split files).
 constexpr uint64_t kMaxRecordBytes = 512ull * 1024 * 1024;
 
-// The last error, or the fallback when a call failed without one.
-uint32_t ErrorOr(uint32_t fallback) {
-  DWORD error = GetLastError();
-  return error ? error : fallback;
-}
-
 int NameLength(const clSplitEntry& entry) { return static_cast<int>(wcsnlen(entry.Name, kSplitEntryNameCapacity)); }
 
 uint64_t EntrySize(const clSplitEntry& entry) {
-  return (static_cast<uint64_t>(entry.SizeHigh) << 32) | entry.SizeLow;
+  return Uint64FromHalves(entry.SizeHigh, entry.SizeLow);
 }
 
 bool IsValidEntry(const clSplitEntry& entry) {
@@ -79,7 +74,7 @@ int64_t SplitPartsNeeded(uint64_t size) {
 }
 
 void SplitRecordPath(char letter, char* buffer, int capacity) {
-  std::snprintf(buffer, capacity, "%c:\\%s\\Kelvora.Orvu.Split", letter, "ORVU");
+  std::snprintf(buffer, capacity, "%c:\\%s\\%s", letter, kMakerFolderName, SPLIT_RECORD_NAME);
 }
 
 clFileSplitRecord::~clFileSplitRecord() { MemFree(entries_); }

@@ -1,6 +1,7 @@
 #include "main/backup/Clorvufolderitem.h"
 
 #include <cwchar>
+#include <new>
 
 #include "common/Memutil.h"
 
@@ -33,3 +34,17 @@ int clOrvuFolderItem::BuildPath(wchar_t* buffer, int capacity) {
   buffer[n] = 0;
   return n;
 }
+
+clOrvuFolderFile* clOrvuFolder::NewFile() { return new (std::nothrow) clOrvuFolderFile(); }
+
+clOrvuFolder* clOrvuFolder::NewFolder() { return new (std::nothrow) clOrvuFolder(); }
+
+int clOrvuRootFolder::BuildPath(wchar_t* buffer, int capacity) {
+  if (!buffer || Letter == 0 || capacity <= 2) return 0;
+  buffer[0] = static_cast<unsigned char>(Letter);
+  buffer[1] = L':';
+  buffer[2] = 0;
+  return 2;
+}
+
+clOrvuRootFolder* clOrvuRootFolderList::NewRootFolder() { return new (std::nothrow) clOrvuRootFolder(); }

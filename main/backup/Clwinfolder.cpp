@@ -2,8 +2,21 @@
 
 #include <new>
 
-#include "main/backup/Clwinfolderfile.h"
+#include "common/Memutil.h"
+
+void clWinFolderFile::SetFromFindData(const WIN32_FIND_DATAW& record) {
+  Size = Uint64FromHalves(record.nFileSizeHigh, record.nFileSizeLow);
+  CreationTime = record.ftCreationTime;
+  LastAccessTime = record.ftLastAccessTime;
+  LastWriteTime = record.ftLastWriteTime;
+}
 
 clOrvuFolderFile* clWinFolder::NewFile() { return new (std::nothrow) clWinFolderFile(); }
 
 clOrvuFolder* clWinFolder::NewFolder() { return new (std::nothrow) clWinFolder(); }
+
+clOrvuFolderFile* clWinRootFolder::NewFile() { return new (std::nothrow) clWinFolderFile(); }
+
+clOrvuFolder* clWinRootFolder::NewFolder() { return new (std::nothrow) clWinFolder(); }
+
+clOrvuRootFolder* clWinRootFolderList::NewRootFolder() { return new (std::nothrow) clWinRootFolder(); }

@@ -1,10 +1,39 @@
-// The folder node that the runs use: its factories make the Windows variants.
+// The Windows variants of the folder model (Clorvufolderitem.h), the nodes that the runs
+// use: their factories make Windows variants only, so every node below a
+// clWinRootFolderList is one, and a file carries the three times of its listing record.
 #pragma once
 
-#include "main/backup/Clorvufolder.h"
+#include <windows.h>
 
+#include "main/backup/Clorvufolderitem.h"
+
+// A file with its size and the file's three times.
+class clWinFolderFile : public clOrvuFolderFile {
+ public:
+  // Size and the three times of a directory-listing record.
+  void SetFromFindData(const WIN32_FIND_DATAW& record);
+
+  FILETIME CreationTime = {};
+  FILETIME LastAccessTime = {};
+  FILETIME LastWriteTime = {};
+};
+
+// A folder whose children are Windows variants.
 class clWinFolder : public clOrvuFolder {
  public:
   clOrvuFolderFile* NewFile() override;
   clOrvuFolder* NewFolder() override;
+};
+
+// A drive root whose children are Windows variants.
+class clWinRootFolder : public clOrvuRootFolder {
+ public:
+  clOrvuFolderFile* NewFile() override;
+  clOrvuFolder* NewFolder() override;
+};
+
+// A root list whose roots are Windows variants.
+class clWinRootFolderList : public clOrvuRootFolderList {
+ public:
+  clOrvuRootFolder* NewRootFolder() override;
 };

@@ -9,6 +9,7 @@
 
 #include "common/Fileutil.h"
 #include "common/Memutil.h"
+#include "common/Product.h"
 #include "common/Securityutil.h"
 #include "common/Sysapiutil.h"
 #include "common/Textutil.h"
@@ -16,9 +17,7 @@
 #include "main/backup/Clfilebackupcontext.h"
 #include "main/backup/Clfilebackupstep.h"
 #include "main/backup/Clfilesplitrecord.h"
-#include "main/backup/Clwinfolderfile.h"
-#include "main/backup/Clwinrootfolder.h"
-#include "main/backup/Clwinrootfolderlist.h"
+#include "main/backup/Clwinfolder.h"
 #include "main/backup/Foldermodelutil.h"
 #include "main/backup/Sourcenameutil.h"
 
@@ -42,11 +41,6 @@ constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 // FAT keeps file times in 2-second steps (100 ns units).
 constexpr int64_t kFatTimeStep = 20000000;
 
-DWORD ErrorOr(DWORD fallback) {
-  DWORD error = GetLastError();
-  return error ? error : fallback;
-}
-
 // Why the split record could not be written (after a failed load, the load's code).
 DWORD RecordError(const clFileSplitRecord& record) {
   return record.LastError() ? record.LastError() : static_cast<DWORD>(ERROR_WRITE_FAULT);
@@ -55,10 +49,11 @@ DWORD RecordError(const clFileSplitRecord& record) {
 wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
 int64_t FileTimeValue(const FILETIME& time) {
-  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return static_cast<int64_t>(Uint64FromHalves(time.dwHighDateTime, time.dwLowDateTime));
 }
 
-bool FileExists(const std::wstring& path) { return ApiGetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// True when anything, a file or a folder, stands at the path.
+bool PathTaken(const std::wstring& path) { return ApiGetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring NumberedName(const std::wstring& base, const wchar_t* suffix, int number) {
   std::wstring name = base + suffix;
@@ -166,7 +161,7 @@ bool IsFileChanged(clFileBackupContext& context, const wchar_t* path, bool sizeT
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!ApiGetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  uint64_t size = Uint64FromHalves(data.nFileSizeHigh, data.nFileSizeLow);
   if (sizeTest && size != node->Size) return true;
   return !SameBackupFileTime(context, data.ftLastWriteTime, node->LastWriteTime);
 }
@@ -256,7 +251,7 @@ DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info,
   const clFileSplitRecord& record = *context_.SplitRecord;
   // Parts need the record; and a record that could not be read may list this file with
   // parts, so replacing it could leave an entry that no longer matches.
-  if (!record.CanSave() && (parts > 1 || FileExists(SplitPartPath(target_, 1)))) return RecordError(record);
+  if (!record.CanSave() && (parts > 1 || PathTaken(SplitPartPath(target_, 1)))) return RecordError(record);
   DWORD attributes = parts == 1 ? info.dwFileAttributes & kCopiedAttributes : FILE_ATTRIBUTE_ARCHIVE;
   // A file written in one chunk under a free name needs no temporary file: the name
   // holds nothing to keep. Anything larger gets one, so that even a copy cut short by an
@@ -353,7 +348,9 @@ std::wstring GetBackupTargetPath(char targetLetter, char sourceLetter, const wch
   std::wstring target;
   target.reserve(16 + std::wcslen(source));
   target += static_cast<wchar_t>(static_cast<unsigned char>(targetLetter));
-  target += L":\\ORVU\\";
+  target += L":\\";
+  target += kMakerFolderNameW;
+  target += L'\\';
   target += static_cast<wchar_t>(static_cast<unsigned char>(sourceLetter));
   target += L'\\';
   if (std::wcslen(source) > 3) target += source + 3;
@@ -401,7 +398,7 @@ bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, 
   int index = context.SplitRecord->FindEntryByPath(target, kSplitKindParts);
   if (index >= 0) {
     const clSplitEntry& entry = context.SplitRecord->Entry(index);
-    uint64_t recorded = (static_cast<uint64_t>(entry.SizeHigh) << 32) | entry.SizeLow;
+    uint64_t recorded = Uint64FromHalves(entry.SizeHigh, entry.SizeLow);
     if (recorded != node->Size) return true;
     return IsFileChanged(context, target, false, node);
   }
@@ -423,7 +420,7 @@ DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const 
     return error;
   }
   // What is copied is the file as it is now, which may differ from the scan.
-  uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  uint64_t size = Uint64FromHalves(info.nFileSizeHigh, info.nFileSizeLow);
   node->Size = size;
   int parts = NeedsSplit(context, size) ? static_cast<int>(SplitPartsNeeded(size)) : 1;
   clBackupCopy copy(context, target);
@@ -481,8 +478,8 @@ int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
     }
   } while (result == 0 && ApiFindNextFileW(search, &record));
   if (result == 0) {
-    DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) LogFailure(context, kSearchFolder, ItemPath(folder), error ? error : ERROR_READ_FAULT);
+    DWORD error = ErrorOr(ERROR_READ_FAULT);
+    if (error != ERROR_NO_MORE_FILES) LogFailure(context, kSearchFolder, ItemPath(folder), error);
   }
   FindClose(search);
   if (result) return result;
@@ -552,7 +549,7 @@ int RunFileBackup(clFileBackupContext& context) {
   if (result == 0) {
     context.BeginCopyDisplay(kCopyTitle);
     char root[16];
-    std::snprintf(root, sizeof(root), "%c:\\%s", targetLetter, "ORVU");
+    std::snprintf(root, sizeof(root), "%c:\\%s", targetLetter, kMakerFolderName);
     ForceFolderA(root);
     GrantUsersFullAccessA(root);
     ApiSetFileAttributesA(root, context.HideBackupFolder ? FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN
@@ -567,7 +564,7 @@ int RunFileBackup(clFileBackupContext& context) {
       }
       auto* driveRoot = static_cast<clWinRootFolder*>(item);
       char folder[16];
-      std::snprintf(folder, sizeof(folder), "%c:\\%s\\%c", targetLetter, "ORVU", driveRoot->Letter);
+      std::snprintf(folder, sizeof(folder), "%c:\\%s\\%c", targetLetter, kMakerFolderName, driveRoot->Letter);
       ForceFolderA(folder);
       GrantUsersFullAccessA(folder);
       result = BackupFolderTree(context, targetLetter, driveRoot->Letter, driveRoot);

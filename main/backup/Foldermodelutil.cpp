@@ -3,11 +3,9 @@
 #include <cwchar>
 
 #include "common/Fileutil.h"
-#include "main/backup/Clorvufolder.h"
-#include "main/backup/Clorvufolderfile.h"
-#include "main/backup/Clorvurootfolder.h"
-#include "main/backup/Clorvurootfolderlist.h"
-#include "main/backup/Clwinfolderfile.h"
+#include "common/Memutil.h"
+#include "main/backup/Clorvufolderitem.h"
+#include "main/backup/Clwinfolder.h"
 
 namespace {
 
@@ -159,7 +157,7 @@ clOrvuFolderFile* NewFileFromFindData(clOrvuFolder* folder, const WIN32_FIND_DAT
   if (auto* winFile = dynamic_cast<clWinFolderFile*>(child)) {
     winFile->SetFromFindData(record);
   } else if (child) {
-    child->Size = (static_cast<uint64_t>(record.nFileSizeHigh) << 32) | record.nFileSizeLow;
+    child->Size = Uint64FromHalves(record.nFileSizeHigh, record.nFileSizeLow);
   }
   return child;
 }

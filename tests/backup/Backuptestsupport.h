@@ -12,7 +12,7 @@
 
 #include "main/backup/Clfilebackupcontext.h"
 #include "main/backup/Clfilebackupstep.h"
-#include "tests/Removetree.h"
+#include "tests/support/Removetree.h"
 
 // A run context that records the failure lines, the copies and the finish calls, and
 // lets a test act from inside the run (set the cancel flag, lock a file).

@@ -4,13 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "main/backup/Clorvufolderfile.h"
-#include "main/backup/Clorvurootfolder.h"
-#include "main/backup/Clorvurootfolderlist.h"
 #include "main/backup/Clwinfolder.h"
-#include "main/backup/Clwinfolderfile.h"
-#include "main/backup/Clwinrootfolder.h"
-#include "main/backup/Clwinrootfolderlist.h"
 #include "main/backup/Foldermodelutil.h"
 #include "tests/backup/Backuptestsupport.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/Sysapiutil.h"
-#include "tests/Removetree.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Removetree.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "common/Clmsgobject.h"
 #include "common/Clsystemapi.h"
 #include "common/Clwinmsglanguagelist.h"
+#include "common/Languageutil.h"
 #include "common/Memutil.h"
 #include "tests/common/Msgfixture.h"
 

@@ -8,8 +8,8 @@
 
 #include "common/Memutil.h"
 #include "common/Sysapiutil.h"
-#include "tests/Removetree.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Removetree.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "common/Clmsgobject.h"
 #include "common/Clwinmsglanguagelist.h"
+#include "common/Languageutil.h"
 #include "common/Msgutil.h"
 #include "tests/common/programs/Probeprint.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Frmmsgdialog.h"
+#include "common/Languageutil.h"
 #include "common/Msgutil.h"
 #include "tests/common/Fakesystem.h"
 #include "ui/Application.h"

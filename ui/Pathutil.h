@@ -1,4 +1,5 @@
-// File and folder helpers of the class-library layer (8-bit paths).
+// Path helpers of the class-library layer (8-bit paths): whether a file or a folder
+// stands at a path, its parts, and making a folder with its parents.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ui/IniFile.h"
+#include "ui/Inifile.h"
 
 #include <windows.h>
 

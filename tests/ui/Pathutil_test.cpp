@@ -1,4 +1,4 @@
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "ui/IniFile.h"
+#include "ui/Inifile.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 namespace {
 
