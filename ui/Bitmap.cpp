@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "ui/Gdiscope.h"
 #include "ui/Jpegfun.h"
 
 TBitmap::~TBitmap() {
@@ -107,20 +108,17 @@ bool TBitmap::LoadFromFile(const std::wstring& path) {
 
 COLORREF TBitmap::TransparentColor() const {
   if (!handle_) return 0;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, handle_);
-  COLORREF c = GetPixel(dc, 0, height_ - 1);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return c;
+  TMemoryDC dc(nullptr);
+  TGdiSelection bitmap(dc, handle_);
+  return GetPixel(dc, 0, height_ - 1);
 }
 
 void TBitmap::Draw(HDC dc, const RECT& dest, bool transparent) const {
   if (!handle_) return;
   const int w = dest.right - dest.left, h = dest.bottom - dest.top;
   if (w <= 0 || h <= 0) return;
-  HDC src = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(src, handle_);
+  TMemoryDC src(dc);
+  TGdiSelection bitmap(src, handle_);
   if (alpha_) {
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(dc, dest.left, dest.top, w, h, src, 0, 0, width_, height_, blend);
@@ -136,6 +134,4 @@ void TBitmap::Draw(HDC dc, const RECT& dest, bool transparent) const {
     SetBrushOrgEx(dc, org.x, org.y, nullptr);
     SetStretchBltMode(dc, oldMode);
   }
-  SelectObject(src, old);
-  DeleteDC(src);
 }

@@ -1,5 +1,6 @@
 #include "ui/Label.h"
 
+#include "ui/Gdiscope.h"
 #include "ui/Wincontrol.h"
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
@@ -66,12 +67,10 @@ UINT TLabel::TextFlags(bool wrap) const {
 SIZE TLabel::TextExtent(int wrapWidth) const {
   // An empty text still takes the height of a line.
   const std::wstring text = caption_.empty() ? L" " : caption_;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  TScreenDC dc;
+  TGdiSelection font(dc, Font()->Handle());
   RECT r = {0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | TextFlags(wrapWidth > 0));
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -94,9 +93,8 @@ void TLabel::AdjustSize() {
 void TLabel::Paint(HDC dc) {
   RECT r = {0, 0, width_, height_};
   if (!transparent_) {
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    TGdiHandle<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color())));
     FillRect(dc, &r, brush);
-    DeleteObject(brush);
   }
   const std::wstring& text = caption_;
   if (text.empty()) return;

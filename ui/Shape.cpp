@@ -1,5 +1,7 @@
 #include "ui/Shape.h"
 
+#include "ui/Gdiscope.h"
+
 TShape::TShape(TComponent* owner) : TControl(owner) { width_ = height_ = 65; }
 
 void TShape::SetPenColor(TColor color) {
@@ -27,16 +29,12 @@ void TShape::SetBrushStyle(TBrushStyle style) {
 }
 
 void TShape::Paint(HDC dc) {
-  HPEN pen = penWidth_ > 0 ? CreatePen(PS_SOLID | PS_INSIDEFRAME, penWidth_, ColorToRGB(penColor_))
-                           : static_cast<HPEN>(GetStockObject(NULL_PEN));
-  HBRUSH brush = brushStyle_ == bsClear ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
-                                        : CreateSolidBrush(ColorToRGB(brushColor_));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  // No pen or a clear brush is a stock object, which is not deleted.
+  TGdiHandle<HPEN> pen(penWidth_ > 0 ? CreatePen(PS_SOLID | PS_INSIDEFRAME, penWidth_, ColorToRGB(penColor_))
+                                     : nullptr);
+  TGdiHandle<HBRUSH> brush(brushStyle_ == bsClear ? nullptr : CreateSolidBrush(ColorToRGB(brushColor_)));
+  TGdiSelection selectedPen(dc, pen ? pen.Get() : GetStockObject(NULL_PEN));
+  TGdiSelection selectedBrush(dc, brush ? brush.Get() : GetStockObject(NULL_BRUSH));
   // The outline lies inside the control: the pen's width inward from every edge.
   Rectangle(dc, 0, 0, width_, height_);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  if (penWidth_ > 0) DeleteObject(pen);
-  if (brushStyle_ != bsClear) DeleteObject(brush);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/Gdiscope.h"
+
 namespace {
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
@@ -121,16 +123,13 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(handle_, &client);
       if (!IsRectEmpty(&ps.rcPaint) && client.right > 0 && client.bottom > 0) {
         // Painted off screen first, so that the controls never flicker.
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(mem, bmp);
+        TMemoryDC mem(dc);
+        TGdiHandle<HBITMAP> bmp(CreateCompatibleBitmap(dc, client.right, client.bottom));
+        TGdiSelection selected(mem, bmp);
         IntersectClipRect(mem, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
         PaintWindow(mem, ps.rcPaint);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
       }
       EndPaint(handle_, &ps);
       return 0;
@@ -221,9 +220,8 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void TWinControl::PaintWindow(HDC dc, const RECT& clip) {
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  TGdiHandle<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color())));
   FillRect(dc, &clip, brush);
-  DeleteObject(brush);
   for (TControl* c : controls_) {
     if (c->IsWindowed() || !c->Visible()) continue;
     RECT b = c->BoundsRect(), area;
