@@ -1,0 +1,21 @@
+#include "installer/Clwinsetupuninstallservice.h"
+
+#include "installer/Driverrecordutil.h"
+
+clWinSetupUninstallService::clWinSetupUninstallService() { SetTypeCode(kSetupUninstallDriver); }
+
+bool clWinSetupUninstallService::IsSame(clSetupItem* other) {
+  auto* same = SameType<clWinSetupUninstallService>(other);
+  return same && same->DriverName == DriverName;
+}
+
+bool clWinSetupUninstallService::KeepIfShared() {
+  if (!IsUsedByOthers(DriverName.c_str(), ProductName.c_str())) return true;
+  DeleteUsedValue(DriverName.c_str(), ProductName.c_str());
+  return false;
+}
+
+void clWinSetupUninstallService::RemoveRegistry() {
+  DeleteUsedValue(DriverName.c_str(), ProductName.c_str());
+  DeleteProductKey(DriverName.c_str());
+}
