@@ -2,8 +2,33 @@
 
 #include "common/Memutil.h"
 #include "installer/Clsetupapi.h"
+#include "installer/Servicefun.h"
 
-int clSetupWait::NotYet() {
+int clSetupWait::Stop(const char* name, bool* stopped) {
+  started_ = false;
+  DWORD state = SERVICE_STOPPED;
+  DWORD rc = StopDriverService(name, &state);
+  *stopped = state == SERVICE_STOPPED;
+  return static_cast<int>(rc);
+}
+
+int clSetupWait::PollStopped(const char* name, bool* stopped) {
+  DWORD state = SERVICE_STOPPED;
+  DWORD rc = QueryServiceState(name, &state);
+  *stopped = rc == 0 && state == SERVICE_STOPPED;
+  return rc != 0 ? static_cast<int>(rc) : Polled(*stopped);
+}
+
+int clSetupWait::PollDeleted(const char* name, bool* deleted) {
+  *deleted = !ServiceExists(name);
+  return Polled(*deleted);
+}
+
+int clSetupWait::Polled(bool reached) {
+  if (reached) {
+    started_ = false;
+    return 0;
+  }
   DWORD now = TickCount();
   if (!started_) {
     started_ = true;

@@ -1,9 +1,10 @@
-// The bound of a setup item's wait state (a driver that is stopping, a service marked
-// for deletion): the state is polled once per pass of the run, a pass that finds it not
-// yet reached pauses before the run goes on, and the wait gives up after about 30
-// seconds with ERROR_SERVICE_REQUEST_TIMEOUT. So a driver that never stops cannot keep
-// the installer busy for ever, nor at full processor load. The clock is SystemApi's
-// tick count and the pause SetupApi's, both of which tests replace.
+// The wait states of the driver items (a driver that is stopping, a service marked for
+// deletion) and the stop that leads into them. A wait polls once per pass of the run; a
+// pass that finds the state not yet reached pauses before the run goes on, and the
+// wait gives up after about 30 seconds with ERROR_SERVICE_REQUEST_TIMEOUT. So a driver
+// that never stops cannot keep the installer busy for ever, nor at full processor
+// load. The clock is SystemApi's tick count and the pause SetupApi's, both of which
+// tests replace.
 #pragma once
 
 #include <windows.h>
@@ -13,14 +14,20 @@ class clSetupWait {
   static constexpr DWORD kPauseMs = 200;
   static constexpr DWORD kLimitMs = 30000;
 
-  // A poll that found the state not yet reached: 0 after the pause while time is
-  // left, 1053 (ERROR_SERVICE_REQUEST_TIMEOUT) once kLimitMs have passed since the
-  // first such poll; the next wait then starts afresh.
-  int NotYet();
-  // The state was reached: the next wait starts afresh.
-  void Reset() { started_ = false; }
+  // Sends the service the stop (installer/Servicefun.h): 0 with *stopped telling
+  // whether it is stopped already (or not registered), or the error. A new wait begins.
+  int Stop(const char* name, bool* stopped);
+  // One poll of the stop: 0 with *stopped, the query's error, or 1053.
+  int PollStopped(const char* name, bool* stopped);
+  // One poll of the deletion: 0 with *deleted once the service is gone, or 1053.
+  int PollDeleted(const char* name, bool* deleted);
 
  private:
+  // After a poll: 0 when the state was reached (the next wait starts afresh), else 0
+  // after the pause while time is left, 1053 (ERROR_SERVICE_REQUEST_TIMEOUT) once
+  // kLimitMs have passed since the first poll of this wait.
+  int Polled(bool reached);
+
   bool started_ = false;
   DWORD start_ = 0;
 };

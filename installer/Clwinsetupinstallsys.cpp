@@ -60,21 +60,17 @@ int clWinSetupInstallSys::DoStep() {
       }
       return 0;
     case kStop: {
-      DWORD state = SERVICE_STOPPED;
-      DWORD rc = StopDriverService(name, &state);
-      if (rc != 0) return static_cast<int>(rc);
-      wait_.Reset();
-      SetDoneSteps(state == SERVICE_STOPPED ? kDelete : kWaitStop);
+      bool stopped = false;
+      int rc = wait_.Stop(name, &stopped);
+      if (rc != 0) return rc;
+      SetDoneSteps(stopped ? kDelete : kWaitStop);
       return 0;
     }
     case kWaitStop: {
-      DWORD state = SERVICE_STOPPED;
-      DWORD rc = QueryServiceState(name, &state);
-      if (rc != 0) return static_cast<int>(rc);
-      if (state != SERVICE_STOPPED) return wait_.NotYet();
-      wait_.Reset();
-      SetDoneSteps(kDelete);
-      return 0;
+      bool stopped = false;
+      int rc = wait_.PollStopped(name, &stopped);
+      if (stopped) SetDoneSteps(kDelete);
+      return rc;
     }
     case kDelete: {
       DWORD rc = DeleteDriverService(name);
@@ -82,11 +78,12 @@ int clWinSetupInstallSys::DoStep() {
       SetDoneSteps(kWaitDeleted);
       return 0;
     }
-    case kWaitDeleted:
-      if (ServiceExists(name)) return wait_.NotYet();
-      wait_.Reset();
-      SetDoneSteps(kCreateFile);
-      return 0;
+    case kWaitDeleted: {
+      bool deleted = false;
+      int rc = wait_.PollDeleted(name, &deleted);
+      if (deleted) SetDoneSteps(kCreateFile);
+      return rc;
+    }
     case kCreateFile: {
       int rc = WriteDriverFile();
       if (rc != 0) return rc;

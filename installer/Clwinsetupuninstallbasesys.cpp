@@ -20,21 +20,17 @@ int clWinSetupUninstallBaseSys::DoStep() {
       SetDoneSteps(KeepIfShared() ? kStop : kDone);
       return 0;
     case kStop: {
-      DWORD state = SERVICE_STOPPED;
-      DWORD rc = StopDriverService(name, &state);
-      if (rc != 0) return static_cast<int>(rc);
-      wait_.Reset();
-      SetDoneSteps(state == SERVICE_STOPPED ? kDelete : kWaitStop);
+      bool stopped = false;
+      int rc = wait_.Stop(name, &stopped);
+      if (rc != 0) return rc;
+      SetDoneSteps(stopped ? kDelete : kWaitStop);
       return 0;
     }
     case kWaitStop: {
-      DWORD state = SERVICE_STOPPED;
-      DWORD rc = QueryServiceState(name, &state);
-      if (rc != 0) return static_cast<int>(rc);
-      if (state != SERVICE_STOPPED) return wait_.NotYet();
-      wait_.Reset();
-      SetDoneSteps(kDelete);
-      return 0;
+      bool stopped = false;
+      int rc = wait_.PollStopped(name, &stopped);
+      if (stopped) SetDoneSteps(kDelete);
+      return rc;
     }
     case kDelete: {
       DWORD rc = DeleteDriverService(name);

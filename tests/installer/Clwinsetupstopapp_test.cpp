@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/installer/Setuptestsupport.h"
@@ -53,72 +54,74 @@ class clHost {
   PROCESS_INFORMATION pi_ = {};
 };
 
-std::string Title() { return UniqueName("Kelvora "); }
-
 void EndHost(const std::string& windowTitle) {
   HWND w = FindWindowA("TApplication", windowTitle.c_str());
   ASSERT_NE(w, nullptr);
   PostMessageA(w, WM_APP, 0, 0);
 }
 
+// The item, with a title of the test's own, and the program it is to close.
+class StopApp : public ::testing::Test {
+ protected:
+  void SetUp() override { item.Title = title; }
+  void Start(const char* mode) {
+    host.reset(new clHost(mode, title));
+    ASSERT_TRUE(host->started) << mode;
+  }
+  // One step: its result, and in *took how long it took.
+  int TimedStep(DWORD* took) {
+    DWORD start = GetTickCount();
+    int rc = item.DoStep();
+    *took = GetTickCount() - start;
+    return rc;
+  }
+
+  std::string title = UniqueName("Kelvora ");
+  clWinSetupStopApp item;
+  std::unique_ptr<clHost> host;
+};
+
 // No application window with the title: finished at the first step, nothing sent. A
 // window of another class with the title, and an application window whose title only
 // begins with it, are not the program.
-TEST(StopApp, NoWindowFinishesAtOnceAndSendsNothing) {
-  std::string title = Title();
-  clHost host("decoys", title);
-  ASSERT_TRUE(host.started);
-  clWinSetupStopApp item;
-  item.Title = title;
+TEST_F(StopApp, NoWindowFinishesAtOnceAndSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(Start("decoys"));
   EXPECT_EQ(item.TotalSteps(), 20);
-  DWORD start = GetTickCount();
-  EXPECT_EQ(item.DoStep(), 0);
+  DWORD took;
+  EXPECT_EQ(TimedStep(&took), 0);
   EXPECT_TRUE(item.IsFinished());
-  EXPECT_LT(GetTickCount() - start, 900u) << "no second of waiting";
+  EXPECT_LT(took, 900u) << "no second of waiting";
   EndHost(title + " Setup");
-  EXPECT_EQ(host.ExitCode(), 0) << "WM_CLOSE messages received";
+  EXPECT_EQ(host->ExitCode(), 0) << "WM_CLOSE messages received";
 }
 
 // A program that closes at the first WM_CLOSE: one failing attempt of about a second,
 // then the second step finds no window.
-TEST(StopApp, ClosesAtTheFirstMessage) {
-  std::string title = Title();
-  clHost host("closes", title);
-  ASSERT_TRUE(host.started);
-  clWinSetupStopApp item;
-  item.Title = title;
-  DWORD start = GetTickCount();
-  EXPECT_EQ(item.DoStep(), 0);
-  DWORD took = GetTickCount() - start;
+TEST_F(StopApp, ClosesAtTheFirstMessage) {
+  ASSERT_NO_FATAL_FAILURE(Start("closes"));
+  DWORD took;
+  EXPECT_EQ(TimedStep(&took), 0);
   EXPECT_EQ(item.DoneSteps(), 1);
   EXPECT_GE(took, 900u);
-  EXPECT_EQ(host.ExitCode(), 1);
+  EXPECT_EQ(host->ExitCode(), 1);
   EXPECT_EQ(item.DoStep(), 0);
   EXPECT_TRUE(item.IsFinished());
 }
 
 // A minimised program is restored before it is asked to close.
-TEST(StopApp, MinimisedWindowIsRestoredFirst) {
-  std::string title = Title();
-  clHost host("iconic", title);
-  ASSERT_TRUE(host.started);
+TEST_F(StopApp, MinimisedWindowIsRestoredFirst) {
+  ASSERT_NO_FATAL_FAILURE(Start("iconic"));
   HWND w = FindWindowA("TApplication", title.c_str());
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(IsIconic(w));
-  clWinSetupStopApp item;
-  item.Title = title;
   EXPECT_EQ(item.DoStep(), 0);
-  EXPECT_EQ(host.ExitCode(), 101) << "one WM_CLOSE, received while restored";
+  EXPECT_EQ(host->ExitCode(), 101) << "one WM_CLOSE, received while restored";
 }
 
 // A program that ignores WM_CLOSE gets exactly twenty, one per step, and the
 // twentieth failure ends the item with 20004 without another look.
-TEST(StopApp, IgnoredTwentyTimesGives20004) {
-  std::string title = Title();
-  clHost host("ignores", title);
-  ASSERT_TRUE(host.started);
-  clWinSetupStopApp item;
-  item.Title = title;
+TEST_F(StopApp, IgnoredTwentyTimesGives20004) {
+  ASSERT_NO_FATAL_FAILURE(Start("ignores"));
   for (int step = 1; step < 20; ++step) {
     ASSERT_EQ(item.DoStep(), 0) << step;
     ASSERT_EQ(item.DoneSteps(), step);
@@ -127,20 +130,15 @@ TEST(StopApp, IgnoredTwentyTimesGives20004) {
   EXPECT_EQ(item.DoneSteps(), 19);
   EXPECT_FALSE(item.IsFinished());
   EndHost(title);
-  EXPECT_EQ(host.ExitCode(), 20);
+  EXPECT_EQ(host->ExitCode(), 20);
 }
 
 // A program that handles no messages cannot hold the installer: one attempt is bounded
 // by the send's time-out and the second of waiting.
-TEST(StopApp, HungProgramIsBounded) {
-  std::string title = Title();
-  clHost host("hangs", title);
-  ASSERT_TRUE(host.started);
-  clWinSetupStopApp item;
-  item.Title = title;
-  DWORD start = GetTickCount();
-  EXPECT_EQ(item.DoStep(), 0);
-  DWORD took = GetTickCount() - start;
+TEST_F(StopApp, HungProgramIsBounded) {
+  ASSERT_NO_FATAL_FAILURE(Start("hangs"));
+  DWORD took;
+  EXPECT_EQ(TimedStep(&took), 0);
   EXPECT_EQ(item.DoneSteps(), 1);
   EXPECT_LT(took, clWinSetupStopApp::kCloseTimeoutMs + 4000) << "took " << took << " ms";
 }
