@@ -7,7 +7,7 @@
 #include "common/Shortcututil.h"
 #include "installer/Clsetupapi.h"
 #include "installer/Setupfileutil.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 clWinSetupCopyFile::clWinSetupCopyFile() {
   SetTypeCode(kSetupCopyFile);

@@ -4,7 +4,7 @@
 #include "common/Resutil.h"
 #include "installer/Driverrecordutil.h"
 #include "installer/Setupfileutil.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 clWinSetupInstallService::clWinSetupInstallService() { SetTypeCode(kSetupInstallDriver); }
 

@@ -1,7 +1,7 @@
 #include "installer/Clwinsetupinstallvxd.h"
 
 #include "installer/Clsetupapi.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include <string>
 
-constexpr const char* kOrvuKey = "Software\\ORVU";
+#include "common/Product.h"
+
+constexpr const char* kOrvuKey = "Software\\" MAKER_FOLDER_NAME;
 
 // HKLM Software\ORVU\{name}.
 std::string OrvuKeyPath(const char* name);

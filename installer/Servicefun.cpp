@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Fileutil.h"
 #include "installer/Clsetupapi.h"
 
 namespace {
@@ -13,11 +14,11 @@ class clServiceHandles {
   explicit clServiceHandles(const char* name) {
     manager_ = SetupApi.OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager_) {
-      error = GetLastError();
+      error = ErrorOr(ERROR_GEN_FAILURE);
       return;
     }
     service = SetupApi.OpenServiceA(manager_, name, SERVICE_ALL_ACCESS);
-    if (!service) error = GetLastError();
+    if (!service) error = ErrorOr(ERROR_GEN_FAILURE);
   }
   ~clServiceHandles() {
     if (service) SetupApi.CloseServiceHandle(service);
@@ -36,11 +37,6 @@ class clServiceHandles {
   SC_HANDLE manager_ = nullptr;
 };
 
-DWORD Failed() {
-  DWORD error = GetLastError();
-  return error ? error : ERROR_GEN_FAILURE;
-}
-
 }  // namespace
 
 bool ServiceExists(const char* name) {
@@ -55,11 +51,11 @@ bool ServiceIsMissing(const char* name) {
 
 DWORD CreateDriverService(const char* name, const char* filePath, const char* group, DWORD startType) {
   SC_HANDLE manager = SetupApi.OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  if (!manager) return Failed();
+  if (!manager) return ErrorOr(ERROR_GEN_FAILURE);
   SC_HANDLE service =
       SetupApi.CreateServiceA(manager, name, name, SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER, startType,
                               SERVICE_ERROR_NORMAL, filePath, group, nullptr, nullptr, nullptr, nullptr);
-  DWORD rc = service ? 0 : Failed();
+  DWORD rc = service ? 0 : ErrorOr(ERROR_GEN_FAILURE);
   if (service) SetupApi.CloseServiceHandle(service);
   SetupApi.CloseServiceHandle(manager);
   return rc;
@@ -67,23 +63,23 @@ DWORD CreateDriverService(const char* name, const char* filePath, const char* gr
 
 DWORD StartDriverService(const char* name) {
   clServiceHandles handles(name);
-  if (!handles.service) return handles.error ? handles.error : ERROR_GEN_FAILURE;
-  return SetupApi.StartServiceA(handles.service, 0, nullptr) ? 0 : Failed();
+  if (!handles.service) return handles.error;
+  return SetupApi.StartServiceA(handles.service, 0, nullptr) ? 0 : ErrorOr(ERROR_GEN_FAILURE);
 }
 
 DWORD StopDriverService(const char* name, DWORD* state) {
   *state = SERVICE_STOPPED;
   clServiceHandles handles(name);
   if (handles.Missing()) return 0;
-  if (!handles.service) return handles.error ? handles.error : ERROR_GEN_FAILURE;
+  if (!handles.service) return handles.error;
   SERVICE_STATUS status = {};
-  if (!SetupApi.QueryServiceStatus(handles.service, &status)) return Failed();
+  if (!SetupApi.QueryServiceStatus(handles.service, &status)) return ErrorOr(ERROR_GEN_FAILURE);
   if (status.dwCurrentState == SERVICE_STOPPED || status.dwCurrentState == SERVICE_STOP_PENDING) {
     *state = status.dwCurrentState;
     return 0;
   }
   if (!SetupApi.ControlService(handles.service, SERVICE_CONTROL_STOP, &status)) {
-    DWORD error = Failed();
+    DWORD error = ErrorOr(ERROR_GEN_FAILURE);
     return error == ERROR_SERVICE_NOT_ACTIVE ? 0 : error;  // it stopped meanwhile
   }
   *state = status.dwCurrentState;
@@ -94,9 +90,9 @@ DWORD QueryServiceState(const char* name, DWORD* state) {
   *state = SERVICE_STOPPED;
   clServiceHandles handles(name);
   if (handles.Missing()) return 0;
-  if (!handles.service) return handles.error ? handles.error : ERROR_GEN_FAILURE;
+  if (!handles.service) return handles.error;
   SERVICE_STATUS status = {};
-  if (!SetupApi.QueryServiceStatus(handles.service, &status)) return Failed();
+  if (!SetupApi.QueryServiceStatus(handles.service, &status)) return ErrorOr(ERROR_GEN_FAILURE);
   *state = status.dwCurrentState;
   return 0;
 }
@@ -104,8 +100,8 @@ DWORD QueryServiceState(const char* name, DWORD* state) {
 DWORD DeleteDriverService(const char* name) {
   clServiceHandles handles(name);
   if (handles.Missing()) return 0;
-  if (!handles.service) return handles.error ? handles.error : ERROR_GEN_FAILURE;
-  return SetupApi.DeleteService(handles.service) ? 0 : Failed();
+  if (!handles.service) return handles.error;
+  return SetupApi.DeleteService(handles.service) ? 0 : ErrorOr(ERROR_GEN_FAILURE);
 }
 
 bool DriverDeviceOpens(const char* name) {

@@ -6,7 +6,7 @@
 #include "common/Resutil.h"
 #include "common/Sysapiutil.h"
 #include "installer/Clsetupapi.h"
-#include "ui/Fileutils.h"
+#include "ui/Pathutil.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ std::wstring Wide(const std::string& text) {
   std::wstring wide(n > 0 ? n : 0, L'\0');
   if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &wide[0], n);
   return wide;
-}
-
-// The last error, never 0 for a call that failed.
-DWORD LastError(DWORD fallback) {
-  DWORD error = GetLastError();
-  return error ? error : fallback;
 }
 
 // Folder of a file path, made with its missing parents; 0 or the error.
@@ -55,9 +49,9 @@ DWORD CopyFileForced(const char* destination, const char* source) {
   if (GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES) {
     ApiSetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
   }
-  if (!ApiCopyFileA(source, destination, FALSE)) return LastError(ERROR_GEN_FAILURE);
+  if (!ApiCopyFileA(source, destination, FALSE)) return ErrorOr(ERROR_GEN_FAILURE);
   // The copy takes the source's attributes (read-only included).
-  if (!ApiSetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL)) return LastError(ERROR_GEN_FAILURE);
+  if (!ApiSetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL)) return ErrorOr(ERROR_GEN_FAILURE);
   return 0;
 }
 
@@ -69,19 +63,19 @@ DWORD WriteResourceToFile(const char* path, uint16_t resourceId) {
   DWORD rc = ForceFolderOf(path);
   if (rc != 0) return rc;
   HANDLE file = ApiCreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError(ERROR_OPEN_FAILED);
+  if (file == INVALID_HANDLE_VALUE) return ErrorOr(ERROR_OPEN_FAILED);
   DWORD written = 0;
   if (!SetupApi.WriteFile(file, data, size, &written, nullptr)) {
-    rc = LastError(ERROR_WRITE_FAULT);
+    rc = ErrorOr(ERROR_WRITE_FAULT);
   } else if (written != size) {
     rc = ERROR_WRITE_FAULT;  // a short write leaves a cut file
   }
-  if (!CloseHandle(file) && rc == 0) rc = LastError(ERROR_WRITE_FAULT);
+  if (!CloseHandle(file) && rc == 0) rc = ErrorOr(ERROR_WRITE_FAULT);
   return rc;
 }
 
 DWORD RemoveFolderIfPresent(const char* folder) {
   if (!folder || !FolderExistsA(folder)) return 0;
   if (RemoveDirectoryA(folder)) return 0;
-  return LastError(ERROR_DIR_NOT_EMPTY);
+  return ErrorOr(ERROR_DIR_NOT_EMPTY);
 }

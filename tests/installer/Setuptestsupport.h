@@ -21,7 +21,7 @@
 #include "common/Winverutil.h"
 #include "installer/Driverrecordutil.h"
 #include "installer/Setupregistryutil.h"
-#include "tests/Removetree.h"
+#include "tests/support/Removetree.h"
 #include "tests/common/Fakesystem.h"
 
 // BINRES resources of the test programs (payload.rc), and their files on disk.
