@@ -10,10 +10,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 run="$build/tests/backup/orvu_backuprun.exe"
 [ -f "$run" ] || { echo "bench: build first (no $run)" >&2; exit 1; }
+export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
 source "$top/tests/backup/drives.sh"
-trap release_drives EXIT
-export WINEARCH=win32 WINEDEBUG=-all
-wineserver -p 60 2>/dev/null || true
+source "$top/scripts/wine-env.sh"
+wine_utf8_locale
+# One wineserver for the whole benchmark (-p60, the time attached); the drive letters
+# and every Wine process of the prefix are gone when it ends.
+wine_end_on_exit release_drives
+wineserver -p60 2>/dev/null || true
 lease_drives 2
 s=${ORVU_DRIVES:0:1} t=${ORVU_DRIVES:1:1}
 S=${s^^} T=${t^^}

@@ -19,7 +19,19 @@ packages=(
   dpkg-dev ca-certificates
 )
 
-as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+# as_root COMMAND...: runs the command as root, through sudo when not root. With neither,
+# set-up cannot go on: it says what it needed root for.
+as_root() {
+  if [ "$(id -u)" = 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "setup: $why needs root, and sudo is not installed: run scripts/setup.sh as root" \
+      "(or install sudo), then run this command again" >&2
+    exit 1
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +40,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
+  why="installing the packages ${missing[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then as_root dpkg --add-architecture i386; fi
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -37,6 +50,7 @@ fi
 want_locales="de_CH.UTF-8 pt_BR.UTF-8 zh_HK.UTF-8 zh_TW.UTF-8 zh_CN.UTF-8 it_IT.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8 tr_TR.UTF-8 fr_FR.UTF-8 es_ES.UTF-8 pl_PL.UTF-8 ko_KR.UTF-8 th_TH.UTF-8 en_US.UTF-8"
 have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf8/utf-8/')
 need_gen=0
+why="generating the locales $want_locales"
 for l in $want_locales; do
   lc=$(echo "$l" | tr 'A-Z' 'a-z')
   echo "$have" | grep -qx "$lc" && continue
@@ -47,17 +61,15 @@ if [ $need_gen = 1 ]; then as_root locale-gen >/dev/null; fi
 
 # libjpeg for MinGW, from Debian's libjpeg-turbo source package. The source is fetched
 # through a private sources list and state folder so that the system's apt
-# configuration stays as it is.
+# configuration stays as it is. The list holds the machine's own Debian archive
+# entries (its mirror or proxy, its keys) turned into source entries.
 jpeg="$cache/libjpeg"
 if [ ! -f "$jpeg/lib/libjpeg.a" ]; then
   echo "setup: building libjpeg for MinGW"
   work="$cache/libjpeg-src"
   rm -rf "$work"; mkdir -p "$work/lists/partial" "$work/archives/partial"
-  . /etc/os-release
-  cat > "$work/sources" <<SRC
-deb-src http://deb.debian.org/debian $VERSION_CODENAME main
-SRC
-  aptopts=(-o Dir::Etc::SourceList="$work/sources" -o Dir::Etc::SourceParts=/dev/null
+  "$top/scripts/debian-sources.sh" deb-src > "$work/debian.sources"
+  aptopts=(-o Dir::Etc::SourceList="$work/debian.sources" -o Dir::Etc::SourceParts=/dev/null
            -o Dir::State::Lists="$work/lists" -o Dir::Cache::Archives="$work/archives"
            -o APT::Sandbox::User=root)
   apt-get "${aptopts[@]}" update -qq
@@ -72,6 +84,8 @@ fi
 
 # The project's own 32-bit Wine prefix.
 export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
+source "$top/scripts/wine-env.sh"
+wine_utf8_locale quiet
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix"
   wineboot -i >/dev/null 2>&1 || true
@@ -79,9 +93,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # No window manager runs under Xvfb: Wine is told to manage and decorate its windows
 # itself, so that captions are drawn and windows are shown and hidden without waiting
-# for a window manager that never answers.
-# (The wineserver writes the value to user.reg only later; until then it is set again.)
+# for a window manager that never answers. The wineserver writes the value to user.reg
+# when it ends, which is waited for (so no Wine process stays behind either).
 if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  wineserver -w
 fi
 echo "setup: ready"

@@ -8,8 +8,14 @@ scripts/build.sh
 build="$top/build"
 
 export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
-# One wineserver for the whole run, so that each test's Wine process starts quickly.
-wineserver -p 60 2>/dev/null || true  # already running: keep it
+source scripts/wine-env.sh
+wine_utf8_locale
+# One wineserver for the whole run, so that each test's Wine process starts quickly; it
+# would stay a minute after the last test (-p60: the time must be attached, "-p 60"
+# means for ever), so every Wine process of the prefix is ended when the run ends,
+# interrupted or not.
+wine_end_on_exit
+wineserver -p60 2>/dev/null || true  # already running: keep it
 set +e
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --no-tests=error "$@" \

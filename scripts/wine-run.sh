@@ -2,7 +2,10 @@
 # Runs a Windows program of the build under the project's Wine prefix, with Wine's heap
 # checking on: freed blocks are filled with 0xFEEEFEEE, so a use after free shows. Any
 # heap error that Wine reports fails the run even when the program itself succeeded.
+# Under a locale that is not UTF-8 the program runs under C.UTF-8 (see wine-env.sh).
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/scripts/wine-env.sh"
+wine_utf8_locale quiet
 export WINEPREFIX="${WINEPREFIX:-$top/.wine}" WINEARCH=win32
 export WINEDEBUG="${ORVU_WINEDEBUG:--all,warn+heap}"
 errs=$(mktemp)

@@ -53,3 +53,15 @@ lease_source_and_target() {
 }
 fail() { echo "$(basename "$0" .sh): $*" >&2; exit 1; }
 backuprun() { "$orvu_top/scripts/wine-run.sh" "$run" "$@" 2>/dev/null | tr -d '\r'; }
+
+# For tests whose file names go outside ASCII: Wine takes such names only under a UTF-8
+# locale. Gives Wine C.UTF-8 when the caller's locale is not UTF-8 (as wine-run.sh does),
+# and fails naming the locale as the cause when even that is not possible.
+need_utf8_names() {
+  source "$orvu_top/scripts/wine-env.sh"
+  wine_utf8_locale quiet
+  local charmap
+  charmap=$(locale charmap 2>/dev/null)
+  [ "$charmap" = UTF-8 ] || fail "this test's file names go outside ASCII, which Wine refuses under the locale" \
+    "here (${charmap:-unknown}, not UTF-8), and there is no C.UTF-8 to give it"
+}

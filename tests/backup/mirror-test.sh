@@ -5,6 +5,7 @@
 set -euo pipefail
 run=$1
 source "$(dirname "$0")/drives.sh"
+need_utf8_names
 lease_source_and_target
 src=$ORVU_DRIVE_WORK/$s backup=$ORVU_DRIVE_WORK/$t/ORVU/$S
 

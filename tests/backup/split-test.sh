@@ -6,6 +6,7 @@
 set -euo pipefail
 run=$1
 source "$(dirname "$0")/drives.sh"
+need_utf8_names
 lease_source_and_target
 src=$ORVU_DRIVE_WORK/$s backup=$ORVU_DRIVE_WORK/$t/ORVU/$S record=$ORVU_DRIVE_WORK/$t/ORVU/Kelvora.Orvu.Split
 # The record as "name|parts|size|kind" lines, read independently of the program.

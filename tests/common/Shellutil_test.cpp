@@ -9,6 +9,7 @@
 #include "common/Memutil.h"
 #include "common/Sysapiutil.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Filenamefailure.h"
 #include "tests/support/Removetree.h"
 
 namespace {
@@ -25,7 +26,9 @@ struct TempFolder {
   std::wstring Make(const std::wstring& name) {
     std::wstring file = path + L"\\" + name;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "cannot make the test file";
+    DWORD error = GetLastError();
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "cannot make the test file " << name << ": "
+                                       << FileNameFailure(file, error);
     CloseHandle(h);
     return file;
   }
@@ -123,7 +126,7 @@ TEST(ShellDelete, DeletesFilesAndFoldersForReal) {
   ASSERT_TRUE(ShellApiLoad());
   TempFolder temp;
   std::wstring folder = temp.path + L"\\sub \u0102\u4e2d";
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << FileNameFailure(folder, GetLastError());
   std::wstring inside = folder + L"\\x.txt";
   CloseHandle(CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   std::wstring keep = temp.Make(L"keep.txt");
