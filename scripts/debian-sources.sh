@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Prints, as deb822 stanzas, the Debian archive entries of this machine's own apt
 # configuration, with the given type:
-#   scripts/debian-sources.sh TYPE [SOURCES_LIST PARTS_FOLDER CODENAME]
+#   scripts/debian-sources.sh TYPE [CODENAME [SOURCES_LIST PARTS_FOLDER]]
 # TYPE is "deb" or "deb-src". The entries are the "deb" entries of the main sources list
 # (one-line format) and of the parts folder (*.list in one-line format, *.sources in
 # deb822 format) whose suite is the release's own (CODENAME, or CODENAME-updates,
 # -security, -backports and the like); their addresses, components and options
 # (Signed-By, Trusted, ...) are kept as they are, so that a machine that reaches only its
-# own mirror or proxy gets the same. The files default to apt's configured ones, the
-# codename to the running system's. Exits 1, saying so, when there is no such entry.
+# own mirror or proxy gets the same. The codename defaults to the running system's, the
+# files to apt's configured ones. Exits 1, saying so, when there is no such entry.
 set -euo pipefail
-type=${1:?usage: debian-sources.sh deb|deb-src [SOURCES_LIST PARTS_FOLDER CODENAME]}
+type=${1:?usage: debian-sources.sh deb|deb-src [CODENAME [SOURCES_LIST PARTS_FOLDER]]}
+codename=${2:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
 if [ $# -ge 4 ]; then
-  list=$2 parts=$3 codename=$4
+  list=$3 parts=$4
 else
   eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 fi
 python3 - "$type" "$list" "$parts" "$codename" <<'PY'
 import glob, os, re, sys

@@ -60,7 +60,7 @@ http://security.example/debian-security/ bookworm-security main'
 [ "$(cut -d' ' -f2- <<<"$wanted")" = "$expected" ] || fail "apt reads the input otherwise: $wanted"
 
 for type in deb-src deb; do
-  "$script" "$type" "$work/sources.list" "$work/parts" bookworm > "$work/out.sources" || fail "$type: no output"
+  "$script" "$type" bookworm "$work/sources.list" "$work/parts" > "$work/out.sources" || fail "$type: no output"
   got=$(targets "$work/out.sources" "$work/none")
   [ "$got" = "$(sed "s/^deb /$type /" <<<"$wanted")" ] || fail "$type: apt reads the output as: $got"
 done
@@ -76,7 +76,7 @@ assert "Suites: bookworm\n" in proxy and " .\n mQINBGPL0BUBEADmW5NlrNfDzgJv\n" i
 PY
 
 # A configuration without the release's archive: an error that says so, no output.
-if out=$("$script" deb-src "$work/sources.list" "$work/none" trixie 2>"$work/err"); then
+if out=$("$script" deb-src trixie "$work/sources.list" "$work/none" 2>"$work/err"); then
   fail "trixie: succeeded with $out"
 fi
 [ -z "$out" ] && grep -q "no Debian archive entry for the release 'trixie'" "$work/err" ||
