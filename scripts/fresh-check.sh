@@ -18,6 +18,7 @@
 # sockets must be seen by the machine's other Xvfb servers, or two would take one
 # display number.
 set -euo pipefail
+{  # read whole before it runs: the checkout may change while it does
 top=$(cd "$(dirname "$0")/.." && pwd)
 keep=0
 if [ "${1:-}" = --keep ]; then keep=1; shift; fi
@@ -61,7 +62,7 @@ mkdir -p "$base"
 
 if ! command -v debootstrap >/dev/null; then
   say "installing debootstrap"
-  apt-get install -y -qq debootstrap >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
 fi
 
 # The machine's Debian archive: the first address of its entry for the release, the key
@@ -152,3 +153,4 @@ if [ $failed = 0 ]; then
 fi
 say "kept for a look: $root (logs in $base)"
 exit 1
+}
