@@ -144,29 +144,22 @@ const char* clNtDisk::GetRevision() { return StorageProductRevision(descriptor_)
 
 const char* clNtDisk::GetVendorProduct() { return StorageDisplayName(descriptor_); }
 
-template <class Transfer>
-bool clNtDisk::WithRetry(Transfer transfer) {
-  OpenHandle();  // a transfer on a handle that did not open simply fails
-  if (transfer(handle_)) return true;
-  CloseHandles();
-  OpenHandle();
-  return transfer(handle_);
-}
-
 bool clNtDisk::ReadDiskSectors(uint64_t first, void* buffer, uint32_t count) {
   if (count > kMaxTransferSectors) return false;
-  return WithRetry([&](HANDLE h) { return ReadAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); });
+  auto read = [&](HANDLE h) { return ReadAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
+  return TransferWithRetry(*this, read);
 }
 
 bool clNtDisk::WriteDiskSectors(uint64_t first, const void* buffer, uint32_t count) {
   if (count > kMaxTransferSectors) return false;
-  return WithRetry([&](HANDLE h) { return WriteAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); });
+  auto write = [&](HANDLE h) { return WriteAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
+  return TransferWithRetry(*this, write);
 }
 
 bool clNtDisk::VerifySectors(uint64_t first, uint32_t count) {
   do {
     const uint32_t piece = count < kMaxTransferSectors ? count : kMaxTransferSectors;
-    if (!WithRetry([&](HANDLE h) { return VerifyDiskRange(h, first, piece); })) return false;
+    if (!TransferWithRetry(*this, [&](HANDLE h) { return VerifyDiskRange(h, first, piece); })) return false;
     first += piece;
     count -= piece;
   } while (count != 0);

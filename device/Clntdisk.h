@@ -14,10 +14,7 @@
 #include <cstdint>
 
 #include "device/Clwindisk.h"
-
-// The most sectors one read, write or verify request may cover: its byte length is a
-// 32-bit value.
-const uint32_t kMaxTransferSectors = 0xFFFFFFFFu / 512;
+#include "device/Devicefun.h"
 
 class clNtDisk : public clWinDisk {
  public:
@@ -58,9 +55,6 @@ class clNtDisk : public clWinDisk {
   void ReadCapacity();
   void ReadDescriptor();
   void ReadGeometry();
-  // Runs the transfer on the handle, and once more on a fresh handle when it fails.
-  template <class Transfer>
-  bool WithRetry(Transfer transfer);
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   void* descriptor_ = nullptr;

@@ -41,3 +41,18 @@ HANDLE OpenStorageDevice(const char* name);
 // FILE_FLAG_OVERLAPPED; true only when every byte was moved.
 bool ReadAtOffset(HANDLE handle, uint64_t offset, void* buffer, uint32_t count);
 bool WriteAtOffset(HANDLE handle, uint64_t offset, const void* buffer, uint32_t count);
+
+// The most sectors one read, write or verify request may cover: its byte length is a
+// 32-bit value.
+const uint32_t kMaxTransferSectors = 0xFFFFFFFFu / 512;
+
+// The retry rule of the NT disks and drives: the transfer runs on the device's handle
+// (opened on demand; a transfer on a handle that did not open simply fails), and when it
+// fails once more on a freshly opened handle, whose result is the result. The handle
+// stays open afterwards. Device gives GetHandle and CloseHandles.
+template <class Device, class Transfer>
+bool TransferWithRetry(Device& device, Transfer transfer) {
+  if (transfer(device.GetHandle())) return true;
+  device.CloseHandles();
+  return transfer(device.GetHandle());
+}

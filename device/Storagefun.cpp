@@ -1,5 +1,6 @@
 #include "device/Storagefun.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,54 @@ bool GetPartitionInfo(HANDLE handle, PARTITION_INFORMATION* info) {
   DWORD returned = 0;
   return DeviceApi.DeviceIoControl(handle, IOCTL_DISK_GET_PARTITION_INFO, nullptr, 0, info, sizeof(*info),
                                    &returned, nullptr) != FALSE;
+}
+
+bool SetPartitionInfo(HANDLE handle, uint8_t partitionType) {
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  SET_PARTITION_INFORMATION set;
+  static_assert(sizeof(set) == 1, "SET_PARTITION_INFORMATION is 1 byte");
+  set.PartitionType = partitionType;
+  DWORD returned = 0;
+  return DeviceApi.DeviceIoControl(handle, IOCTL_DISK_SET_PARTITION_INFO, &set, sizeof(set), nullptr, 0, &returned,
+                                   nullptr) != FALSE;
+}
+
+namespace {
+
+const DWORD kExtentsHeader = offsetof(VOLUME_DISK_EXTENTS, Extents);
+// More extents than this would not fit any block the process can have.
+const DWORD kMaxExtents = (0x7FFFFFFFu - kExtentsHeader) / sizeof(DISK_EXTENT);
+
+// One extents request into a new zeroed block of the given size. The block comes back
+// when the call succeeds; on failure it is freed and *count holds the number of extents
+// the partial reply named (0 when it named none).
+VOLUME_DISK_EXTENTS* AskExtents(HANDLE handle, DWORD size, DWORD* count) {
+  *count = 0;
+  auto* block = static_cast<VOLUME_DISK_EXTENTS*>(MemAllocZero(size));
+  if (!block) return nullptr;
+  DWORD returned = 0;
+  if (DeviceApi.DeviceIoControl(handle, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, block, size, &returned,
+                                nullptr)) {
+    const DWORD fits = (size - kExtentsHeader) / sizeof(DISK_EXTENT);
+    if (block->NumberOfDiskExtents > fits) block->NumberOfDiskExtents = fits;
+    return block;
+  }
+  if (returned >= sizeof(DWORD)) *count = block->NumberOfDiskExtents;
+  MemFree(block);
+  return nullptr;
+}
+
+}  // namespace
+
+VOLUME_DISK_EXTENTS* GetVolumeDiskExtents(HANDLE handle) {
+  static_assert(sizeof(VOLUME_DISK_EXTENTS) == 32 && sizeof(DISK_EXTENT) == 24, "VOLUME_DISK_EXTENTS layout");
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD count = 0;
+  if (VOLUME_DISK_EXTENTS* block = AskExtents(handle, sizeof(VOLUME_DISK_EXTENTS), &count)) return block;
+  // The partial reply reports only the 32 bytes it filled (ERROR_MORE_DATA); its extent
+  // count tells the size that holds them all.
+  if (count <= 1 || count > kMaxExtents) return nullptr;
+  return AskExtents(handle, kExtentsHeader + count * sizeof(DISK_EXTENT), &count);
 }
 
 void* QueryStorageProperty(HANDLE handle, DWORD propertyId, DWORD queryType) {

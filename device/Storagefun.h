@@ -14,6 +14,14 @@ enum : uint32_t { kBusNone = 0, kBusScsi = 1, kBusAta = 2, kBusUsb = 3, kBusRaid
 bool GetStorageDeviceNumber(HANDLE handle, STORAGE_DEVICE_NUMBER* number);
 // IOCTL_DISK_GET_PARTITION_INFO into a 32-byte PARTITION_INFORMATION.
 bool GetPartitionInfo(HANDLE handle, PARTITION_INFORMATION* info);
+// IOCTL_DISK_SET_PARTITION_INFO with its 1-byte SET_PARTITION_INFORMATION: the partition
+// type byte of the volume's partition.
+bool SetPartitionInfo(HANDLE handle, uint8_t partitionType);
+// IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS into a MemAllocZero block, or null. A volume of
+// several extents fails the first request (32 bytes, room for one) with its extent count;
+// the one retry is sized from that count. NumberOfDiskExtents never exceeds what the
+// block holds.
+VOLUME_DISK_EXTENTS* GetVolumeDiskExtents(HANDLE handle);
 // IOCTL_STORAGE_QUERY_PROPERTY; the descriptor in a MemAllocZero block, or null. The
 // buffer grows at most twice: to the byte count of a failed call, then to the Size the
 // descriptor reports.

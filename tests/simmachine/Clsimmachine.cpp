@@ -513,18 +513,20 @@ void clSimMachine::SendDevNodeBroadcasts(const std::vector<clSimNode*>& nodes, W
   }
 }
 
-bool clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event) {
+bool clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event, WORD flags) {
   bool denied = false;
   for (HWND w : BroadcastWindows()) {
     DEV_BROADCAST_VOLUME v = {};
     v.dbcv_size = sizeof(v);
     v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
     v.dbcv_unitmask = mask;
+    v.dbcv_flags = flags;
     clSimBroadcast entry;
     entry.window = w;
     entry.event = event;
     entry.deviceType = DBT_DEVTYP_VOLUME;
     entry.value = mask;
+    entry.flags = flags;
     if (Send(w, event, &v, entry) == BROADCAST_QUERY_DENY) denied = true;
   }
   return denied;

@@ -129,6 +129,7 @@ struct clSimBroadcast {
   DWORD value = 0;         // unit mask or device node
   std::string name;        // interface path of an interface broadcast
   LRESULT result = 0;      // what the window answered
+  WORD flags = 0;          // dbcv_flags of a volume broadcast (DBTF_MEDIA: a medium came or went)
 };
 
 // ---- SCSI ----
@@ -333,7 +334,31 @@ class clSimVolume : public clSimEndpoint {
   std::vector<Extent> moreExtents;
 };
 
-// The maker's proxy driver ORVUURPX: its attach request binds the handle to a USB disk.
+// ---- CD-ROM drives (Clsimvolume.cpp) ----
+
+extern const GUID kSimGuidCdrom;  // {53F56308-B6BF-11D0-94F2-00A0C91EFB8B}
+
+// An ATAPI CD-ROM drive. The CD-ROM device itself stands behind its drive letter
+// (\Device\CdRomN); it exposes a CD-ROM interface and a volume interface (the mount
+// manager's), and answers the device-number request as a device that cannot be
+// partitioned (FILE_DEVICE_CD_ROM, its number, partition -1), with or without a disc.
+// Its data is not served. Discs come and go with clSimMachine::InsertMedia and
+// RemoveMedia.
+class clSimCdrom : public clSimEndpoint {
+ public:
+  explicit clSimCdrom(clSimMachine& machine) : clSimEndpoint(machine) {}
+  BOOL Request(clSimHandle& handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+               DWORD* returned) override;
+
+  DWORD number = 0;          // N of CdRomN
+  char letter = 0;
+  std::string ntDeviceName;  // "\Device\CdRom0"
+  bool mediaPresent = false;
+  uint64_t totalBytes = 0;   // size of the disc in the drive
+};
+
+// The maker's proxy driver ORVUURPX: its attach request binds the handle to a USB disk
+// or to a volume on one (named by its letter "X:" or its interface path).
 class clSimProxyDriver : public clSimEndpoint {
  public:
   explicit clSimProxyDriver(clSimMachine& machine);
@@ -437,6 +462,27 @@ class clSimMachine {
   // broadcasts, DBT_DEVNODES_CHANGED); windows that register a notification are added.
   void AddTopLevelWindow(HWND window);
 
+  // ---- Drive letters, CD-ROM drives and media (Clsimvolume.cpp). ----
+  // A CD-ROM drive without a disc, with its letter.
+  clSimCdrom* AddCdrom(char letter);
+  // A medium goes into or out of the drive of a letter (a CD-ROM drive, a removable disk's
+  // volume, or a letter of AddLetter), and the windows get the volume broadcast with
+  // DBTF_MEDIA. The free and total bytes follow: without a medium GetDiskFreeSpaceExA
+  // fails with ERROR_NOT_READY. A volume keeps its size; only its free bytes change.
+  void InsertMedia(char letter, uint64_t totalBytes, uint64_t freeBytes);
+  void RemoveMedia(char letter);
+  // A device of the test's own class, opened under its names (no node: present while
+  // installed). The machine owns it.
+  clSimEndpoint* AddEndpoint(std::unique_ptr<clSimEndpoint> endpoint);
+  // The Windows folder (GetWindowsDirectory), whose letter is the system drive's.
+  std::string windowsFolder = "C:\\WINDOWS";
+  // What the drive-letter functions answer for a letter: from a present volume, then a
+  // present CD-ROM drive, then AddLetter. False when the letter is not in use.
+  bool DescribeLetter(char letter, clSimLetter* out) const;
+  // The target QueryDosDevice gives for a device name that is not a letter (a volume's
+  // or CD-ROM drive's interface link); empty when there is none.
+  std::string DosTargetOf(const std::string& name) const;
+
   // ---- What happened. ----
   clSimEndpoint* FindEndpoint(const std::string& name) const;
   int OpenHandles(const std::string& name) const;
@@ -485,7 +531,7 @@ class clSimMachine {
   void SetPresent(clSimNode* node, bool present, std::vector<clSimNode*>& changed);
   void SendInterfaceBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
   // True when a window denied the event (BROADCAST_QUERY_DENY).
-  bool SendVolumeBroadcast(DWORD mask, WPARAM event);
+  bool SendVolumeBroadcast(DWORD mask, WPARAM event, WORD flags = 0);
   void SendDevNodeBroadcasts(const std::vector<clSimNode*>& nodes, WPARAM event);
   void SendNodesChanged();
   LRESULT Send(HWND window, WPARAM event, void* record, clSimBroadcast entry);
@@ -566,6 +612,17 @@ class clSimMachine {
 // are answered, and the endpoint's faults apply to them, so fault injection and handle
 // counting come for free; `duringRequest` runs while a request is answered, for tests
 // that re-enter the code under test.
+//
+// Drive letters (Clsimvolume.cpp): a letter is a volume's (AddVolume), a CD-ROM drive's
+// (AddCdrom) or a bare one (AddLetter: floppy, network share). GetLogicalDrives,
+// GetDriveTypeA, QueryDosDeviceA ("X:" and a volume's interface path both give its
+// \Device\... name) and GetDiskFreeSpaceExA all answer from DescribeLetter. A volume
+// answers STORAGE_DEVICE_NUMBER (disk number, partition number; 0 for a medium without a
+// partition table), PARTITION_INFORMATION and its 1-byte set request (which rewrites the
+// type byte in the MBR), and VOLUME_DISK_EXTENTS (ERROR_MORE_DATA with 32 bytes when its
+// moreExtents do not fit); its reads and writes land in the disk image at the partition's
+// offset and stop at its end. InsertMedia and RemoveMedia change the medium of a letter
+// and send the volume broadcast with DBTF_MEDIA. The Windows folder is `windowsFolder`.
 //
 // A library bound at run time (HID.DLL): add it to kFakeModules in Clsimseam.cpp with a
 // fake handle and a group, and give the group its exports (see clSimAspi::Export) and

@@ -1,7 +1,7 @@
 // The functions that stand in the seam's slots while a simulated machine exists: device
 // opens and requests, setupapi, the configuration manager (handed out through the loader
 // as "SETUPAPI.DLL" and "CFGMGR32.DLL"), ASPI ("WNASPI32.DLL", Clsimaspi.cpp), drive
-// letters, notifications, events, version, processor and clock.
+// letters, the Windows folder, notifications, events, version, processor and clock.
 // Each follows the documented contract of the Windows function of the same name,
 // including its checks of record sizes and its error codes.
 #include <windows.h>
@@ -349,14 +349,7 @@ struct clSimSeam {
     return TRUE;
   }
 
-  // ---- Drive letters ----
-
-  static clSimVolume* VolumeOfLetter(char letter) {
-    for (clSimVolume* v : M().Volumes()) {
-      if (v->letter == letter && v->IsPresent()) return v;
-    }
-    return nullptr;
-  }
+  // ---- Drive letters (what each letter stands for: clSimMachine::DescribeLetter) ----
 
   // The letter of a root path "X:\"; 0 for anything else.
   static char RootLetter(LPCSTR root) {
@@ -368,34 +361,30 @@ struct clSimSeam {
 
   static DWORD WINAPI GetLogicalDrives() {
     DWORD mask = 0;
-    for (clSimVolume* v : M().Volumes()) {
-      if (v->letter && v->IsPresent()) mask |= 1u << (v->letter - 'A');
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (M().DescribeLetter(letter, nullptr)) mask |= 1u << (letter - 'A');
     }
-    for (const auto& l : M().letters_) mask |= 1u << (l.first - 'A');
     SetLastError(ERROR_SUCCESS);
     return mask;
   }
 
   static UINT WINAPI GetDriveTypeA(LPCSTR root) {
     const char letter = RootLetter(root);
-    if (!letter) return DRIVE_NO_ROOT_DIR;
-    if (clSimVolume* v = VolumeOfLetter(letter)) return v->disk->removable ? DRIVE_REMOVABLE : DRIVE_FIXED;
-    auto it = M().letters_.find(letter);
-    return it == M().letters_.end() ? DRIVE_NO_ROOT_DIR : it->second.driveType;
+    clSimLetter l;
+    if (!letter || !M().DescribeLetter(letter, &l)) return DRIVE_NO_ROOT_DIR;
+    return l.driveType;
   }
 
   static DWORD WINAPI QueryDosDeviceA(LPCSTR name, LPSTR target, DWORD size) {
     if (!name) return Fail(ERROR_INVALID_PARAMETER);
     std::string answer;
     if (isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && !name[2]) {
-      const char letter = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
-      if (clSimVolume* v = VolumeOfLetter(letter)) {
-        answer = v->ntDeviceName;
-      } else if (M().letters_.count(letter)) {
-        answer = M().letters_[letter].ntDeviceName;
+      clSimLetter l;
+      if (M().DescribeLetter(static_cast<char>(toupper(static_cast<unsigned char>(name[0]))), &l)) {
+        answer = l.ntDeviceName;
       }
-    } else if (auto* v = dynamic_cast<clSimVolume*>(M().FindEndpointByName(name, true))) {
-      answer = v->ntDeviceName;  // the volume's interface link
+    } else {
+      answer = M().DosTargetOf(name);  // a volume's interface link
     }
     if (answer.empty()) return Fail(ERROR_FILE_NOT_FOUND);
     const DWORD needed = static_cast<DWORD>(answer.size() + 2);  // a list ended by two zeros
@@ -408,23 +397,31 @@ struct clSimSeam {
   static BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR root, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                                          PULARGE_INTEGER free) {
     const char letter = RootLetter(root);
-    uint64_t totalBytes = 0, freeBytes = 0;
-    if (clSimVolume* v = letter ? VolumeOfLetter(letter) : nullptr) {
-      if (!v->disk->mediaPresent) return Fail(ERROR_NOT_READY);
-      totalBytes = v->sectorCount * 512;
-      freeBytes = v->freeBytes;
-    } else if (letter && M().letters_.count(letter)) {
-      const clSimLetter& l = M().letters_[letter];
-      if (!l.mediaPresent) return Fail(ERROR_NOT_READY);
-      totalBytes = l.totalBytes;
-      freeBytes = l.freeBytes;
-    } else {
-      return Fail(ERROR_PATH_NOT_FOUND);
-    }
-    if (freeToCaller) freeToCaller->QuadPart = freeBytes;
-    if (total) total->QuadPart = totalBytes;
-    if (free) free->QuadPart = freeBytes;
+    clSimLetter l;
+    if (!letter || !M().DescribeLetter(letter, &l)) return Fail(ERROR_PATH_NOT_FOUND);
+    if (!l.mediaPresent) return Fail(ERROR_NOT_READY);
+    if (freeToCaller) freeToCaller->QuadPart = l.freeBytes;
+    if (total) total->QuadPart = l.totalBytes;
+    if (free) free->QuadPart = l.freeBytes;
     return TRUE;
+  }
+
+  // ---- Windows folder ----
+
+  // The length without the terminator; a buffer too small gets nothing and the length
+  // the folder needs with its terminator.
+  static UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+    const std::string& folder = M().windowsFolder;
+    if (!buffer || size <= folder.size()) return static_cast<UINT>(folder.size() + 1);
+    memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return static_cast<UINT>(folder.size());
+  }
+
+  static UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+    const std::string& folder = M().windowsFolder;
+    if (!buffer || size <= folder.size()) return static_cast<UINT>(folder.size() + 1);
+    for (size_t i = 0; i <= folder.size(); ++i) buffer[i] = static_cast<unsigned char>(folder.c_str()[i]);
+    return static_cast<UINT>(folder.size());
   }
 
   // ---- Notifications ----
@@ -773,6 +770,8 @@ void clSimMachine::Install() {
   SystemApi.FreeLibrary = &clSimSeam::FreeLibrary;
   SystemApi.GetVersionExA = &clSimSeam::GetVersionExA;
   SystemApi.GetTickCount = &clSimSeam::GetTickCount;
+  SystemApi.GetWindowsDirectoryA = &clSimSeam::GetWindowsDirectoryA;
+  SystemApi.GetWindowsDirectoryW = &clSimSeam::GetWindowsDirectoryW;
 }
 
 void clSimMachine::Uninstall() {

@@ -314,7 +314,8 @@ BOOL clSimVolume::Request(clSimHandle& handle, DWORD code, const void* in, DWORD
     case IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS: {
       std::vector<Extent> extents = {{disk->number, startSector * 512, sectorCount * 512}};
       extents.insert(extents.end(), moreExtents.begin(), moreExtents.end());
-      if (!out || outSize < sizeof(VOLUME_DISK_EXTENTS)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+      // The volume manager refuses a buffer smaller than the structure (STATUS_INVALID_PARAMETER).
+      if (!out || outSize < sizeof(VOLUME_DISK_EXTENTS)) return Fail(ERROR_INVALID_PARAMETER);
       auto* v = static_cast<VOLUME_DISK_EXTENTS*>(out);
       memset(out, 0, outSize);
       v->NumberOfDiskExtents = static_cast<DWORD>(extents.size());
@@ -375,10 +376,12 @@ BOOL clSimProxyDriver::Request(clSimHandle& handle, DWORD code, const void* in, 
     if (text[i] > 0x7F) return Fail(ERROR_FILE_NOT_FOUND);
     name += static_cast<char>(text[i]);
   }
-  // Only USB disks are served.
-  auto* disk = dynamic_cast<clSimDisk*>(machine_.FindEndpointByName(name, true));
-  if (!disk || !disk->IsUsb()) return Fail(ERROR_FILE_NOT_FOUND);
-  machine_.Rebind(handle, disk);
+  // Only USB disks and the volumes on them are served.
+  clSimEndpoint* target = machine_.FindEndpointByName(name, true);
+  auto* disk = dynamic_cast<clSimDisk*>(target);
+  auto* volume = dynamic_cast<clSimVolume*>(target);
+  if (!(disk && disk->IsUsb()) && !(volume && volume->disk->IsUsb())) return Fail(ERROR_FILE_NOT_FOUND);
+  machine_.Rebind(handle, target);
   handle.viaProxy = true;
   return TRUE;
 }
