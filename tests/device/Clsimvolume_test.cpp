@@ -181,9 +181,11 @@ TEST(SimVolume, ExtentsNeedRoomForTheStructureAndThenForEveryExtent) {
     EXPECT_EQ(DeviceApi.DeviceIoControl(h, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, block.data(), c.size,
                                         &got, nullptr),
               c.ok);
-    if (!c.ok) EXPECT_EQ(GetLastError(), c.error);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
     EXPECT_EQ(got, c.returned);
-    if (c.size >= 4) EXPECT_EQ(reinterpret_cast<VOLUME_DISK_EXTENTS*>(block.data())->NumberOfDiskExtents, c.count);
+    EXPECT_EQ(reinterpret_cast<VOLUME_DISK_EXTENTS*>(block.data())->NumberOfDiskExtents, c.count);
   }
   DeviceApi.CloseHandle(h);
 }

@@ -154,27 +154,26 @@ TEST_F(DriveListTest, SystemDriveIsTheDriveOfTheWindowsFolderWhileItIsThere) {
 }
 
 TEST_F(DriveListTest, DriveWhoseTypeChangedIsListedAgainAsANewDrive) {
-  clSimLetter slot;
-  slot.driveType = DRIVE_REMOVABLE;
-  slot.ntDeviceName = "\\Device\\Harddisk4\\DP(1)0-0+9";
-  scene.machine.AddLetter('E', slot);
-  drives.Enumerate();
-  clDrive* removable = drives.FindByLetter('E');
+  // The letter E: as the machine has it now, and the list's drive of it after enumerating.
+  auto listAs = [&](UINT type, const char* target) {
+    clSimLetter slot;
+    slot.driveType = type;
+    slot.ntDeviceName = target;
+    scene.machine.AddLetter('E', slot);
+    drives.Enumerate();
+    return static_cast<clWinDrive*>(drives.FindByLetter('E'));
+  };
+  clWinDrive* removable = listAs(DRIVE_REMOVABLE, "\\Device\\Harddisk4\\DP(1)0-0+9");
   ASSERT_NE(removable, nullptr);
   EXPECT_EQ(removable->GetDriveType(), kDriveRemovable);
-  drives.Enumerate();
-  EXPECT_EQ(drives.FindByLetter('E'), removable) << "same type: the same drive";
+  EXPECT_EQ(listAs(DRIVE_REMOVABLE, "\\Device\\Harddisk4\\DP(1)0-0+9"), removable) << "same type: the same drive";
 
-  slot.driveType = DRIVE_CDROM;
-  slot.ntDeviceName = "\\Device\\CdRom1";
-  scene.machine.AddLetter('E', slot);
-  drives.Enumerate();
-  clDrive* cdrom = drives.FindByLetter('E');
+  clWinDrive* cdrom = listAs(DRIVE_CDROM, "\\Device\\CdRom1");
   ASSERT_NE(cdrom, nullptr);
   EXPECT_NE(cdrom, removable);
   EXPECT_TRUE(removable->IsRemoved());
   EXPECT_EQ(cdrom->GetDriveType(), kDriveCdrom);
-  EXPECT_STREQ(static_cast<clWinDrive*>(cdrom)->DosTarget(), "\\Device\\CdRom1");
+  EXPECT_STREQ(cdrom->DosTarget(), "\\Device\\CdRom1");
 }
 
 // ---- Letters that are never opened ----

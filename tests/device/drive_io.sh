@@ -7,12 +7,7 @@
 # offset, nothing past the partition's end and nothing of drive H: (whose position is
 # unknown) was written, and the partition table holds both entries with G:'s new type.
 # Usage: drive_io.sh DRIVEIO.exe
-set -euo pipefail
-program=$1
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-windows() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/image_test.sh"
 
 sectors=131072  # 64 MiB
 start=2048

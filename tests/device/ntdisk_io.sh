@@ -4,12 +4,7 @@
 # the simulated machine with one injected failure per transfer, and cmp compares the
 # bytes read and the whole image afterwards with what they must be.
 # Usage: ntdisk_io.sh NTDISKIO.exe
-set -euo pipefail
-program=$1
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-windows() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/image_test.sh"
 
 sectors=131072  # 64 MiB
 image=$work/disk.img

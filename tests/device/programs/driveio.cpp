@@ -18,32 +18,10 @@
 #include "device/Clntdrive.h"
 #include "device/Clntdrivelist.h"
 #include "device/Devicefun.h"
+#include "tests/device/programs/Imagefiles.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 namespace {
-
-std::wstring Wide(const char* text) {
-  std::wstring wide;
-  for (; *text; ++text) wide += static_cast<wchar_t>(static_cast<unsigned char>(*text));
-  return wide;
-}
-
-bool ReadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  fclose(f);
-  return true;
-}
-
-bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
 
 int failures = 0;
 
@@ -75,7 +53,7 @@ int main(int argc, char** argv) {
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "IMAGE0002");
   clSimDiskSpec spec;
   spec.sectorCount = sectors;
-  spec.existingImage = Wide(argv[1]);
+  spec.existingImage = WidenArgument(argv[1]);
   clSimDisk* disk = machine.AddDisk(usb, spec);
   clSimVolume* g = machine.AddVolume(disk, start, length, 0x0C, 'G');
   clSimVolume* h = machine.AddVolume(disk, start + length, 1000, 0x0C, 'H');
