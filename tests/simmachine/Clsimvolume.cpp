@@ -48,7 +48,9 @@ clSimCdrom* clSimMachine::AddCdrom(char letter) {
            static_cast<unsigned long>(number));
   clSimNode* node = AddNode(root_, clSimKind::Other, id, "CD-ROM Drive");
   node->friendlyName = "HL-DT-ST DVD-RAM GSA-H55N";
-  node->driverKey = "{4D36E965-E325-11CE-BFC1-08002BE10318}\\000" + std::to_string(number);
+  char key[64];
+  snprintf(key, sizeof(key), "{4D36E965-E325-11CE-BFC1-08002BE10318}\\%04lu", static_cast<unsigned long>(number));
+  node->driverKey = key;
   AddInterface(node, kSimGuidCdrom);
   AddInterface(node, kSimGuidVolume);  // the mount manager's link, which carries the letter
 
