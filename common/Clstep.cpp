@@ -29,14 +29,36 @@ float clStep::SecondsSinceStart() const {
   return static_cast<float>(ticks * 0.001);
 }
 
-void clStep::AddDone(uint64_t amount) {
+void clStep::Add(uint64_t& count, uint64_t amount) {
   if (Start()) {
-    StepDone += amount;
+    count += amount;
     Changed = true;
   } else {
-    StepDone += amount;
+    count += amount;
     UpdateTime();
   }
+  OnUpdate();
+}
+
+void clStep::AddDone(uint64_t amount) { Add(StepDone, amount); }
+
+void clStep::AddMainDone(uint64_t amount) { Add(Done, amount); }
+
+bool clStep::AddDoneCheckCancel(uint64_t amount) {
+  AddDone(amount);
+  return !Cancel;
+}
+
+bool clStep::AddMainDoneCheckCancel(uint64_t amount) {
+  AddMainDone(amount);
+  return !Cancel;
+}
+
+void clStep::Finish() {
+  Percent = 100;
+  Elapsed = SecondsSinceStart();
+  EstimatedTotal = Elapsed;
+  Changed = true;
   OnUpdate();
 }
 

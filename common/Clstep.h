@@ -5,7 +5,9 @@
 // second redraws its display (and processes window messages) about once a second.
 //
 // Two counts add up: the percentage is (Done + StepDone) against (Total + StepTotal).
-// The step's users set the totals directly. Elapsed times come from the unsigned
+// The step's users set the totals directly or through the adders; the formatter counts
+// its writes in the step count and its cluster verify in the main count, and polls the
+// cancel flag through the checking adders after every piece of work. Elapsed times come from the unsigned
 // difference of millisecond ticks, so a run stays right when the system's tick count
 // wraps (after 49.7 days of uptime).
 #pragma once
@@ -30,6 +32,15 @@ class clStep {
   // the step changed; later pieces refresh the times (at most once a second). Then
   // OnUpdate.
   void AddDone(uint64_t amount);
+  // The same for the main count.
+  void AddMainDone(uint64_t amount);
+  // AddDone or AddMainDone, then false when the user has cancelled.
+  bool AddDoneCheckCancel(uint64_t amount);
+  bool AddMainDoneCheckCancel(uint64_t amount);
+  void AddStepTotal(uint64_t amount) { StepTotal += amount; }
+  void AddMainTotal(uint64_t amount) { Total += amount; }
+  // The run is over: 100 %, the final elapsed time as the estimate, changed, notified.
+  void Finish();
   // Marks the step changed, recomputes the percentage and notifies; used after a scan
   // has set the totals.
   void Refresh();
@@ -53,6 +64,9 @@ class clStep {
   bool Cancel = false;        // set by the step's user when the user cancels
 
  private:
+  // Adds to one of the two counts, refreshes and notifies (AddDone, AddMainDone).
+  void Add(uint64_t& count, uint64_t amount);
+
   bool started_ = false;
   DWORD startTick_ = 0;
 };

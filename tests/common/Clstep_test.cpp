@@ -172,4 +172,32 @@ TEST_F(StepTest, ResetStopsTheClockAndClearsEverything) {
   EXPECT_TRUE(step_.Start());
 }
 
+TEST_F(StepTest, MainCountAddersTotalsCancelAndFinish) {
+  step_.AddStepTotal(1000);
+  step_.AddMainTotal(3000);
+  At(0);
+  EXPECT_TRUE(step_.AddMainDoneCheckCancel(500));  // starts the clock, computes nothing
+  EXPECT_EQ(step_.Done, 500u);
+  EXPECT_EQ(step_.Percent, 0);
+  EXPECT_EQ(step_.updates, 1);
+  At(2);
+  EXPECT_TRUE(step_.AddDoneCheckCancel(1000));
+  EXPECT_FLOAT_EQ(step_.Percent, 37.5f);  // (500 + 1000) of 4000
+  step_.Cancel = true;
+  At(2.5);
+  EXPECT_FALSE(step_.AddMainDoneCheckCancel(500));
+  EXPECT_FALSE(step_.AddDoneCheckCancel(0));
+  EXPECT_EQ(step_.Done, 1000u);
+  EXPECT_FLOAT_EQ(step_.Percent, 37.5f);  // under a second since the last refresh
+  EXPECT_EQ(step_.updates, 4);
+  step_.Changed = false;
+  At(7.25);
+  step_.Finish();
+  EXPECT_FLOAT_EQ(step_.Percent, 100);
+  EXPECT_FLOAT_EQ(step_.Elapsed, 7.25f);
+  EXPECT_FLOAT_EQ(step_.EstimatedTotal, 7.25f);
+  EXPECT_TRUE(step_.Changed);
+  EXPECT_EQ(step_.updates, 5);
+}
+
 }  // namespace

@@ -48,6 +48,7 @@
 
 #include "common/Clsystemapi.h"
 #include "device/Cldeviceapi.h"
+#include "tests/simmachine/Clsimbadsectors.h"
 
 class clSimMachine;
 class clSimEndpoint;
@@ -291,6 +292,9 @@ class clSimDisk : public clSimEndpoint {
   bool smartEnabled = true;
   bool smartThresholdExceeded = false;
   bool securityFrozen = false;
+
+  // Sectors whose reads, writes or verifies always fail.
+  clSimBadSectors badSectors;
 
  private:
   bool InRange(uint64_t offset, DWORD count) const;

@@ -105,6 +105,7 @@ BOOL clSimDisk::Read(uint64_t offset, void* buffer, DWORD count, DWORD* done) {
   if (!mediaPresent) return Fail(ERROR_NOT_READY);
   if (!Aligned(offset, count)) return Fail(ERROR_INVALID_PARAMETER);
   if (!InRange(offset, count)) return Fail(ERROR_SECTOR_NOT_FOUND);
+  if (clSimBadSectors::Touches(badSectors.reads, offset, count)) return Fail(badSectors.error);
   if (!ReadImage(offset, buffer, count)) return Fail(ERROR_CRC);
   *done = count;
   return TRUE;
@@ -114,6 +115,7 @@ BOOL clSimDisk::Write(uint64_t offset, const void* buffer, DWORD count, DWORD* d
   if (!mediaPresent) return Fail(ERROR_NOT_READY);
   if (!Aligned(offset, count)) return Fail(ERROR_INVALID_PARAMETER);
   if (!InRange(offset, count)) return Fail(ERROR_SECTOR_NOT_FOUND);
+  if (clSimBadSectors::Touches(badSectors.writes, offset, count)) return Fail(badSectors.error);
   if (!WriteImage(offset, buffer, count)) return Fail(ERROR_WRITE_FAULT);
   *done = count;
   return TRUE;
@@ -185,6 +187,9 @@ BOOL clSimDisk::Request(clSimHandle& handle, DWORD code, const void* in, DWORD i
       if (!mediaPresent) return Fail(ERROR_NOT_READY);
       if (v->StartingOffset.QuadPart < 0 || !InRange(v->StartingOffset.QuadPart, v->Length)) {
         return Fail(ERROR_SECTOR_NOT_FOUND);
+      }
+      if (clSimBadSectors::Touches(badSectors.verifies, v->StartingOffset.QuadPart, v->Length)) {
+        return Fail(badSectors.error);
       }
       return TRUE;
     }
