@@ -49,6 +49,7 @@ const SizingCase kSizingCases[] = {
     {267386720, 0, 12, 32, 128, 16384, 2088702},
     {0xFFFFFFFFull, 0, 12, 32, 128, 262144, 33550335},  // the largest 32-bit count
     {0x100000000ull, 3001, 0, 0, 0, 0, 0},            // TotSec32 cannot hold it
+    {0x100000000ull + 1000000, 3001, 0, 0, 0, 0, 0},  // nor sized on its low 32 bits
     {0, 3001, 0, 0, 0, 0, 0},
 };
 
