@@ -33,8 +33,12 @@ class Failure(Exception):
 
 
 def expect(what, got, want):
-    if got != want:
-        raise Failure(f"{what}: {got!r}, expected {want!r}")
+    if got == want:
+        return
+    if isinstance(got, bytes) and len(got) > 16:
+        at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+        raise Failure(f"{what}: byte {at} is {got[at:at + 8].hex(' ')}, expected {want[at:at + 8].hex(' ')}")
+    raise Failure(f"{what}: {got!r}, expected {want!r}")
 
 
 def read(f, sector, count=1):

@@ -15,8 +15,8 @@
 //   --cancel-after-chunks K  cancel once K chunks of FAT sectors are zeroed
 // Prints one line: result, layout, root cluster, free and bad bytes, the progress
 // counts and the milliseconds of the run and of its verify. Exit status 0 when the
-// formatter ran (whatever its result), 2 for bad arguments or an image that cannot be
-// opened.
+// formatter ran (whatever its result), 1 when it left a handle of the simulated disk
+// open, 2 for bad arguments or an image that cannot be opened.
 #include <windows.h>
 
 #include <cstdio>
@@ -198,10 +198,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     rc = Format(o, disk, sim, &machine);
-  }
-  if (machine.TotalOpenHandles() != 0) {
-    fprintf(stderr, "formatregion: handles left open\n");
-    rc = 1;
+    // The format closes the disk's handles when it ends.
+    if (machine.TotalOpenHandles() != 0) {
+      fprintf(stderr, "formatregion: handles left open\n");
+      rc = 1;
+    }
   }
   return rc;
 }
