@@ -29,7 +29,8 @@ new_image() { rm -f "$1"; truncate -s $(($2 * 512)) "$1"; }
 format() {
   local image=$1 count=$2
   shift 2
-  out=$("$top/scripts/wine-run.sh" "$program" "$@" "$(windows "$image")" "$count" | tr -d '\r')
+  out=$("$top/scripts/wine-run.sh" "$program" "$@" "$(windows "$image")" "$count" | tr -d '\r') ||
+    fail "formatregion failed on $image: $out"
   echo "$(basename "$image"): $out"
 }
 field() { grep -o -E "(^| )$1 [0-9-]+" <<<"$out" | awk '{print $2}'; }
