@@ -48,7 +48,7 @@
 
 #include "common/Clsystemapi.h"
 #include "device/Cldeviceapi.h"
-#include "tests/simmachine/Clsimbadsectors.h"
+#include "tests/simmachine/Clsimmedia.h"
 
 class clSimMachine;
 class clSimEndpoint;
@@ -295,9 +295,13 @@ class clSimDisk : public clSimEndpoint {
 
   // Sectors whose reads, writes or verifies always fail.
   clSimBadSectors badSectors;
+  // A verify reads the sectors from the image, as a drive reads its media (for timing);
+  // otherwise it only checks the range.
+  bool verifyReadsImage = false;
 
  private:
   bool InRange(uint64_t offset, DWORD count) const;
+  bool ReadForVerify(uint64_t offset, DWORD count);  // Clsimmedia.cpp
   void StandardScsiCommand(const clSimScsiCommand& command, clSimScsiReply& reply);
   BOOL PassThrough(clSimHandle& handle, bool direct, const void* in, DWORD inSize, void* out, DWORD outSize,
                    DWORD* returned);

@@ -191,6 +191,7 @@ BOOL clSimDisk::Request(clSimHandle& handle, DWORD code, const void* in, DWORD i
       if (clSimBadSectors::Touches(badSectors.verifies, v->StartingOffset.QuadPart, v->Length)) {
         return Fail(badSectors.error);
       }
+      if (verifyReadsImage && !ReadForVerify(v->StartingOffset.QuadPart, v->Length)) return Fail(ERROR_CRC);
       return TRUE;
     }
     case IOCTL_SCSI_GET_ADDRESS: {

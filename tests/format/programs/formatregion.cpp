@@ -7,6 +7,8 @@
 //   --sim                  the image is a USB disk of the simulated machine, reached as
 //                          an NT disk (with its reopen and retry); else a plain file
 //   --verify               verify the clusters after a FAT32 format
+//   --verify-reads         (--sim) a verify reads its sectors from the image, as a
+//                          drive reads its media (for timing)
 //   --label TEXT           volume label, padded to 11 characters with blanks
 //   --serial N             volume serial number
 //   --geometry HEADS,SPT   the geometry the disk reports
@@ -67,7 +69,7 @@ class DriverStep : public clStep {
 struct Options {
   const char* image = nullptr;
   uint64_t count = 0, start = 0;
-  bool sim = false, verify = false;
+  bool sim = false, verify = false, verifyReads = false;
   std::string label;
   uint32_t serial = 0;
   uint32_t heads = 255, sectorsPerTrack = 63;
@@ -85,6 +87,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.sim = true;
     } else if (a == "--verify") {
       o.verify = true;
+    } else if (a == "--verify-reads") {
+      o.verifyReads = true;
     } else if (a == "--start" && hasValue) {
       o.start = number();
     } else if (a == "--label" && hasValue) {
@@ -114,7 +118,7 @@ bool Parse(int argc, char** argv, Options& o) {
   if (positional.size() != 2) return false;
   o.image = positional[0];
   o.count = strtoull(positional[1], nullptr, 0);
-  return o.sim || (o.failWrites.empty() && o.failReads.empty() && o.failWriteClusters.empty() &&
+  return o.sim || (!o.verifyReads && o.failWrites.empty() && o.failReads.empty() && o.failWriteClusters.empty() &&
                    o.failVerifyClusters.empty());
 }
 
@@ -159,7 +163,7 @@ int Format(const Options& o, clDisk* disk, clSimDisk* sim, clSimMachine* machine
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) {
-    fprintf(stderr, "usage: formatregion [--sim] [--start N] [--verify] [--label TEXT] [--serial N] "
+    fprintf(stderr, "usage: formatregion [--sim] [--start N] [--verify] [--verify-reads] [--label TEXT] [--serial N] "
                     "[--geometry HEADS,SPT] [--fail-write N] [--fail-read N] [--fail-write-cluster N] "
                     "[--fail-verify-cluster N] [--cancel-after-chunks K] IMAGE COUNT\n");
     return 2;
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
   clSimDisk* sim = machine.AddDisk(usb, spec);
   sim->heads = o.heads;
   sim->sectorsPerTrack = o.sectorsPerTrack;
+  sim->verifyReadsImage = o.verifyReads;
   int rc = 0;
   {
     clNtDiskList list;
