@@ -4,6 +4,7 @@
 // The images it writes are checked by fsck.fat and mtools in oracles.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Fileutil.h"
 #include "device/Cldisk.h"
 
 using SectorBytes = std::array<uint8_t, 512>;
@@ -95,12 +96,9 @@ class ImageDisk : public clDisk {
   explicit ImageDisk(const std::wstring& path) {
     file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    LARGE_INTEGER size = {};
-    if (file_ != INVALID_HANDLE_VALUE && GetFileSizeEx(file_, &size)) SetSectorCount(size.QuadPart / 512);
+    SetSectorCount(GetFileSize64(file_) / 512);
   }
-  ~ImageDisk() override {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
+  ~ImageDisk() override { CloseFileHandle(file_); }
   bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
   void SetDiskGeometry(uint32_t heads, uint32_t sectorsPerTrack) { SetGeometry(0, heads, sectorsPerTrack, 512); }
 

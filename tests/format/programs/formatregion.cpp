@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/Clstep.h"
+#include "common/Memutil.h"
 #include "device/Clntdisk.h"
 #include "device/Clntdisklist.h"
 #include "format/Cldriveformatverify.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
   clSimNode* hub = machine.AddHostController("USB host controller");
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "FORMAT0001");
   clSimDiskSpec spec;
-  spec.sectorCount = ((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) / 512;
+  spec.sectorCount = Uint64FromHalves(info.nFileSizeHigh, info.nFileSizeLow) / 512;
   spec.existingImage = Wide(o.image);
   clSimDisk* sim = machine.AddDisk(usb, spec);
   sim->heads = o.heads;
