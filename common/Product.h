@@ -15,3 +15,7 @@ constexpr const wchar_t kMakerFolderNameW[] = L"" MAKER_FOLDER_NAME;
 
 // The split-record file in the backup root, named after the product.
 #define SPLIT_RECORD_NAME PRODUCT_NAME ".Orvu.Split"
+
+// The folder in the backup root that holds a run's temporary files: new copies while
+// they are written and old ones while the new take their place. Emptied by each run.
+#define BACKUP_TEMP_FOLDER_NAME PRODUCT_NAME ".Orvu.Temp"

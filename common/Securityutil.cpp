@@ -1,5 +1,7 @@
 #include "common/Securityutil.h"
 
+#include <aclapi.h>
+
 #include "common/Clsystemapi.h"
 #include "common/Fileutil.h"
 #include "common/Memutil.h"
@@ -166,7 +168,7 @@ PSID UsersGroupSid() {
 }
 
 DWORD BuildGrantDescriptor(PSECURITY_DESCRIPTOR oldSd, PSID sid, DWORD mask, SECURITY_DESCRIPTOR* newSd,
-                           PACL* newAcl) {
+                           PACL* newAcl, BYTE aceFlags) {
   *newAcl = nullptr;
   SetLastError(0);
   if (!InitializeSecurityDescriptor(newSd, SECURITY_DESCRIPTOR_REVISION)) return StepError();
@@ -200,6 +202,15 @@ DWORD BuildGrantDescriptor(PSECURITY_DESCRIPTOR oldSd, PSID sid, DWORD mask, SEC
     }
   }
   if (rc == 0 && !AddAccessAllowedAce(acl, ACL_REVISION, mask, sid)) rc = StepError();
+  // The flags go into the entry just added (AddAccessAllowedAceEx is missing before 2000).
+  if (rc == 0 && aceFlags) {
+    ACE_HEADER* added;
+    if (GetAce(acl, acl->AceCount - 1, reinterpret_cast<void**>(&added))) {
+      added->AceFlags = aceFlags;
+    } else {
+      rc = StepError();
+    }
+  }
   // Then everything from the first inherited entry on, unchanged.
   for (; rc == 0 && i < count; ++i) {
     ACE_HEADER* ace;
@@ -228,6 +239,66 @@ DWORD GrantFileAccessW(const wchar_t* path, const char* account, DWORD mask) {
 DWORD GrantUsersFullAccessA(const char* path) { return GrantUsersAccess(path); }
 
 DWORD GrantUsersFullAccessW(const wchar_t* path) { return GrantUsersAccess(path); }
+
+bool HoldsInheritedGrant(PACL acl, PSID sid, DWORD mask) {
+  if (!acl) return false;
+  constexpr BYTE kInherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  for (WORD i = 0; i < acl->AceCount; ++i) {
+    ACE_HEADER* ace;
+    if (!GetAce(acl, i, reinterpret_cast<void**>(&ace))) return false;
+    if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->AceFlags & kInherited) != kInherited ||
+        (ace->AceFlags & INHERIT_ONLY_ACE)) {
+      continue;
+    }
+    auto* allow = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if ((allow->Mask & mask) == mask && EqualSid(&allow->SidStart, sid)) return true;
+  }
+  return false;
+}
+
+DWORD GrantUsersInheritedAccessA(const char* path) {
+  if (!IsWindowsNt()) return 0;
+  DWORD needed = 0;
+  SetLastError(0);
+  if (GetFileSecurityT(path, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    return StepError();
+  }
+  PSECURITY_DESCRIPTOR oldSd = MemAllocZero(needed);
+  if (!oldSd) return ERROR_INSUFFICIENT_BUFFER;
+  PSID sid = UsersGroupSid();
+  DWORD rc = 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL oldAcl = nullptr;
+  SECURITY_DESCRIPTOR newSd;
+  PACL newAcl = nullptr;
+  if (!GetFileSecurityT(path, oldSd, needed, &needed) ||
+      !GetSecurityDescriptorDacl(oldSd, &present, &oldAcl, &defaulted)) {
+    rc = StepError();
+  } else if (!(present && HoldsInheritedGrant(oldAcl, sid, kUsersModifyAccess))) {
+    rc = BuildGrantDescriptor(oldSd, sid, kUsersModifyAccess, &newSd, &newAcl,
+                              OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+  }
+  if (rc == 0 && newAcl) {
+    using SetNamedFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
+    HMODULE advapi = GetModuleHandleA("advapi32.dll");
+    auto setNamed =
+        advapi ? reinterpret_cast<SetNamedFn>(SystemApi.GetProcAddress(advapi, "SetNamedSecurityInfoA")) : nullptr;
+    if (setNamed) {
+      SECURITY_DESCRIPTOR_CONTROL control = 0;
+      DWORD revision = 0;
+      GetSecurityDescriptorControl(oldSd, &control, &revision);
+      SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED)
+                                                                   ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION);
+      rc = setNamed(const_cast<LPSTR>(path), SE_FILE_OBJECT, what, nullptr, nullptr, newAcl, nullptr);
+    } else if (!SetFileSecurityT(path, &newSd)) {
+      rc = StepError();
+    }
+  }
+  MemFree(newAcl);
+  MemFree(oldSd);
+  return rc;
+}
 
 bool EnableAllPrivileges() { return AdjustAllPrivileges(SE_PRIVILEGE_ENABLED); }
 

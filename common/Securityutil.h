@@ -31,16 +31,29 @@ DWORD GrantFileAccessW(const wchar_t* path, const char* account, DWORD mask);
 DWORD GrantUsersFullAccessA(const char* path);
 DWORD GrantUsersFullAccessW(const wchar_t* path);
 
+// Opens a folder and everything in it, now and later, to the local Users group: an
+// allow entry with kUsersModifyAccess that files and folders below inherit. It is
+// written with SetNamedSecurityInfo, so the system also passes it on to what the folder
+// already holds (SetFileSecurity where that function is missing). Nothing is written
+// when the folder's list already holds such an entry, so a caller may ask on every
+// run. For the backup folder on a target drive, in place of a grant on every file.
+DWORD GrantUsersInheritedAccessA(const char* path);
+
 // The local Users group's SID, in a static block.
 PSID UsersGroupSid();
+
+// True when the list holds an allow entry of the SID with at least the mask that
+// applies to the object itself and is inherited by files and folders below it.
+bool HoldsInheritedGrant(PACL acl, PSID sid, DWORD mask);
 
 // Builds the descriptor that the grant writes: an absolute descriptor in *newSd whose
 // access list is made from oldSd's (absent or null counts as empty) as described
 // above, with oldSd's inheritance state carried over (auto-inherited, else protected).
 // The list comes from MemAllocZero and is handed back in *newAcl for the caller to
-// release with MemFree once the descriptor is no longer used; null on failure.
+// release with MemFree once the descriptor is no longer used; null on failure. The new
+// entry carries aceFlags (0: no inheritance).
 DWORD BuildGrantDescriptor(PSECURITY_DESCRIPTOR oldSd, PSID sid, DWORD mask, SECURITY_DESCRIPTOR* newSd,
-                           PACL* newAcl);
+                           PACL* newAcl, BYTE aceFlags = 0);
 
 // Enables or disables, in the process token, each privilege of a fixed list that the
 // system knows (privileges the account does not hold stay absent). False only when

@@ -1,5 +1,12 @@
 #include "main/backup/Clfilebackupapi.h"
 
+#include "common/Fileutil.h"
+#include "common/Securityutil.h"
 #include "common/Sysapiutil.h"
 
-clFileBackupApi FileBackupApi = {::ReadFile, ::WriteFile, ApiMoveFileW, ::MoveFileExA};
+clFileBackupApi FileBackupApi = {
+    ApiCreateFileW,       ::ReadFile,          ::WriteFile,         ::FlushFileBuffers,     ::CloseHandle,
+    ::GetFileSize,        ::GetFileTime,       ::SetFileTime,       ApiGetFileAttributesW,  ApiGetFileAttributesExW,
+    ApiSetFileAttributesW, ApiMoveFileW,       ::MoveFileExA,       DeleteFileForceW,       ApiFindFirstFileW,
+    ApiFindNextFileW,     ForceFolderW,        ::GetVolumeInformationA, GrantUsersInheritedAccessA,
+};

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "main/backup/Backupvolumeutil.h"
+
 class clFileBackupStep;
 class clFileSplitRecord;
 
@@ -46,6 +48,8 @@ class clFileBackupContext {
   clFileBackupStep* Step = nullptr;
   // The run's copy buffer of kCopyChunkSize bytes.
   unsigned char* CopyBuffer = nullptr;
+  // The target's file system as the run found it at its start.
+  clBackupVolume TargetVolume;
 
   // Source filters: drives that are not offered, and folders and files that are not.
   virtual bool IsDriveExcluded(char letter) { return false; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 #include "common/Sysapiutil.h"
 #include "common/Fileutil.h"
@@ -21,6 +22,10 @@ constexpr int kRecordPathCapacity = 64;
 // Characters of "X:\ORVU\" that every full target path starts with.
 constexpr int kRootPrefixLength = 3 + static_cast<int>(sizeof(kMakerFolderName) - 1) + 1;
 constexpr wchar_t kRecordFileName[] = L"" SPLIT_RECORD_NAME;
+// The record's new copy while it is written, before it takes the record's place.
+constexpr char kRecordNewSuffix[] = ".new";
+constexpr wchar_t kRecordNewFileName[] = L"" SPLIT_RECORD_NAME ".new";
+constexpr wchar_t kTempFolderName[] = L"" BACKUP_TEMP_FOLDER_NAME;
 // A record larger than this is not one of ours; refusing it keeps a damaged file from
 // exhausting memory (this is still room for some 250,000 split files).
 constexpr uint64_t kMaxRecordBytes = 512ull * 1024 * 1024;
@@ -34,7 +39,7 @@ uint64_t EntrySize(const clSplitEntry& entry) {
 bool IsValidEntry(const clSplitEntry& entry) {
   int length = NameLength(entry);
   if (length == 0 || length >= kSplitEntryNameCapacity) return false;  // empty, or no NUL
-  if (entry.PartCount <= 1 || EntrySize(entry) == 0) return false;
+  if (entry.PartCount <= 1 || entry.PartCount > kMaxSplitParts || EntrySize(entry) == 0) return false;
   if (entry.Kind == kSplitKindParts) return entry.PartCount == SplitPartsNeeded(EntrySize(entry));
   return entry.Kind == kSplitKindZip;
 }
@@ -77,12 +82,17 @@ void SplitRecordPath(char letter, char* buffer, int capacity) {
   std::snprintf(buffer, capacity, "%c:\\%s\\%s", letter, kMakerFolderName, SPLIT_RECORD_NAME);
 }
 
+void BackupTempFolderPath(char letter, char* buffer, int capacity) {
+  std::snprintf(buffer, capacity, "%c:\\%s\\%s", letter, kMakerFolderName, BACKUP_TEMP_FOLDER_NAME);
+}
+
 clFileSplitRecord::~clFileSplitRecord() { MemFree(entries_); }
 
 void clFileSplitRecord::Clear() {
   MemFree(entries_);
   entries_ = nullptr;
   count_ = 0;
+  dropped_ = 0;
   letter_ = 0;
   canSave_ = false;
 }
@@ -117,6 +127,7 @@ bool clFileSplitRecord::LoadSplitRecord(char letter) {
       for (int i = 0; i < stored; ++i) {
         if (IsValidEntry(raw[i])) raw[count_++] = raw[i];
       }
+      dropped_ = stored - count_;
       if (count_ > 0) {
         entries_ = raw;
         raw = nullptr;
@@ -169,7 +180,7 @@ bool clFileSplitRecord::SaveEntries(char letter) {
     if (entries_[i].Name[0]) block[n++] = entries_[i];
   }
   char temp[kRecordPathCapacity + 8];
-  std::snprintf(temp, sizeof(temp), "%s.new", path);
+  std::snprintf(temp, sizeof(temp), "%s%s", path, kRecordNewSuffix);
   bool written = false;
   HANDLE file = CreateFileForWriteA(temp);
   if (file != INVALID_HANDLE_VALUE) {
@@ -301,8 +312,13 @@ bool clFileSplitRecord::IsHiddenBackupFile(const wchar_t* path) const {
   if (length <= kRootPrefixLength) return false;
   const wchar_t* name = path + kRootPrefixLength;
   int nameLength = length - kRootPrefixLength;
-  int recordNameLength = static_cast<int>(std::wcslen(kRecordFileName));
-  if (nameLength == recordNameLength && SameItemName(name, kRecordFileName, nameLength)) return true;
+  for (const wchar_t* own : {kRecordFileName, kRecordNewFileName, kTempFolderName}) {
+    int ownLength = static_cast<int>(std::wcslen(own));
+    if (nameLength >= ownLength && SameItemName(name, own, ownLength) &&
+        (nameLength == ownLength || (own == kTempFolderName && name[ownLength] == L'\\'))) {
+      return true;
+    }
+  }
   if (count_ == 0) return false;
   return IsZipVolume(name, nameLength) || IsSplitPart(name, nameLength);
 }

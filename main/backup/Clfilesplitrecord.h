@@ -3,7 +3,8 @@
 // 2063-byte entries (no header); in memory the entries are held in the same layout.
 //
 // The record comes from a removable disk, so every entry is checked when it is loaded
-// and a bad one is dropped on its own. A record that could not be read for any reason
+// and a bad one is dropped on its own (and counted, so that the run can say so). A part
+// count is at most kMaxSplitParts, what the part names ".split01" to ".split99" hold. A record that could not be read for any reason
 // other than its absence is never saved over or deleted: saving it is refused until a
 // later load succeeds.
 #pragma once
@@ -28,6 +29,8 @@ struct clSplitEntry {
 static_assert(sizeof(clSplitEntry) == 2063, "split entries are 2063 bytes on disk");
 
 constexpr int kSplitEntryNameCapacity = 1025;
+// Parts of one file at most: the file itself and "%s.split01" to "%s.split99".
+constexpr int kMaxSplitParts = 100;
 constexpr uint8_t kSplitKindParts = 0;
 constexpr uint8_t kSplitKindZip = 1;
 
@@ -66,12 +69,16 @@ class clFileSplitRecord {
   // does not save. True for an empty record; false for a path of 8 characters or fewer.
   bool ClearEntriesUnder(const wchar_t* folderPath);
 
-  // True for the record file itself and for every part of a recorded file but the first.
+  // True for the record file itself, the backup's temporary files (the temporary folder
+  // and everything in it, the record's own new copy) and every part of a recorded file
+  // but the first: what the target tree and the restore never show.
   bool IsHiddenBackupFile(const wchar_t* path) const;
   bool IsSplitPart(const wchar_t* name, int length) const;
   bool IsZipVolume(const wchar_t* name, int length) const;
 
   int Count() const { return count_; }
+  // Entries of the last loaded file that were not valid and were left out.
+  int DroppedEntries() const { return dropped_; }
   const clSplitEntry& Entry(int index) const { return entries_[index]; }
   // False after a load that failed for a reason other than a missing file.
   bool CanSave() const { return canSave_; }
@@ -85,6 +92,7 @@ class clFileSplitRecord {
 
   clSplitEntry* entries_ = nullptr;  // MemAllocZero block of count_ entries
   int count_ = 0;
+  int dropped_ = 0;
   char letter_ = 0;       // drive the record was loaded for
   bool canSave_ = false;  // the load succeeded or found no file
   uint32_t loadError_ = 0;  // why the last load failed
@@ -97,3 +105,5 @@ int PartNumberOf(const wchar_t* name, int length);
 int64_t SplitPartsNeeded(uint64_t size);
 // "X:\ORVU\Kelvora.Orvu.Split" for the drive letter.
 void SplitRecordPath(char letter, char* buffer, int capacity);
+// "X:\ORVU\Kelvora.Orvu.Temp", the folder of a run's temporary files.
+void BackupTempFolderPath(char letter, char* buffer, int capacity);

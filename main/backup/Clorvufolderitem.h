@@ -29,6 +29,10 @@ class clOrvuFolderItem : public clOrvuObjectList {
 
   int NameLength() const { return nameLength_; }
 
+  // Set by a run's scan once it has listed this folder or counted this file, so that
+  // selection items that overlap take each folder and file once.
+  bool Scanned = false;
+
  private:
   wchar_t* name_ = nullptr;
   int nameLength_ = 0;

@@ -9,6 +9,7 @@ void clWinFolderFile::SetFromFindData(const WIN32_FIND_DATAW& record) {
   CreationTime = record.ftCreationTime;
   LastAccessTime = record.ftLastAccessTime;
   LastWriteTime = record.ftLastWriteTime;
+  Attributes = record.dwFileAttributes;
 }
 
 clOrvuFolderFile* clWinFolder::NewFile() { return new (std::nothrow) clWinFolderFile(); }

@@ -7,12 +7,13 @@
 
 #include "main/backup/Clorvufolderitem.h"
 
-// A file with its size and the file's three times.
+// A file with its size, the file's three times and its attributes.
 class clWinFolderFile : public clOrvuFolderFile {
  public:
-  // Size and the three times of a directory-listing record.
+  // Size, the three times and the attributes of a directory-listing record.
   void SetFromFindData(const WIN32_FIND_DATAW& record);
 
+  DWORD Attributes = 0;
   FILETIME CreationTime = {};
   FILETIME LastAccessTime = {};
   FILETIME LastWriteTime = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "main/backup/Clfilebackupapi.h"
 #include "main/backup/Clfilebackupcontext.h"
 #include "main/backup/Clfilebackupstep.h"
+#include "main/backup/Clfilecommit.h"
 #include "main/backup/Clfilesplitrecord.h"
 #include "main/backup/Clwinfolder.h"
 #include "main/backup/Foldermodelutil.h"
@@ -29,17 +31,16 @@ constexpr wchar_t kBackupFile[] = L"Backup File";
 constexpr int kCopyTitle = 20335;       // "Backup data from PC to USB HD"
 constexpr int kCancelQuestion = 20347;  // "Do you want to cancel backup ?"
 
-// Suffixes of the names next to a backup file: the new copy while it is written, and
-// the old backup while the new one takes its place. A number follows when taken.
-constexpr wchar_t kNewCopySuffix[] = L".~kvnew";
-constexpr wchar_t kOldCopySuffix[] = L".~kvold";
-constexpr int kFreeNameTries = 100;
-
 // Attributes of a source file that its backup copy takes over.
 constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-// FAT keeps file times in 2-second steps (100 ns units).
-constexpr int64_t kFatTimeStep = 20000000;
+// A folder that is a junction or a symbolic link is not followed (it may lead back up
+// the tree); its failure line says so with this code.
+constexpr DWORD kLinkNotFollowed = 681;  // ERROR_STOPPED_ON_SYMLINK
+// A source file named like a part of a split backup beside it.
+constexpr DWORD kNamedLikeAPart = ERROR_ALREADY_EXISTS;
+// The split record had entries that could not be read.
+constexpr DWORD kRecordDamaged = ERROR_FILE_CORRUPT;
 
 // Why the split record could not be written (after a failed load, the load's code).
 DWORD RecordError(const clFileSplitRecord& record) {
@@ -48,17 +49,57 @@ DWORD RecordError(const clFileSplitRecord& record) {
 
 wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
-int64_t FileTimeValue(const FILETIME& time) {
-  return static_cast<int64_t>(Uint64FromHalves(time.dwHighDateTime, time.dwLowDateTime));
+// True when anything, a file or a folder, stands at the path.
+bool PathTaken(const std::wstring& path) {
+  return FileBackupApi.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// True when anything, a file or a folder, stands at the path.
-bool PathTaken(const std::wstring& path) { return ApiGetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// The run's temporary folder on the target, as a UTF-16 path.
+std::wstring TempFolderW(char targetLetter) {
+  char path[64];
+  BackupTempFolderPath(targetLetter, path, sizeof(path));
+  return std::wstring(path, path + std::strlen(path));
+}
 
-std::wstring NumberedName(const std::wstring& base, const wchar_t* suffix, int number) {
-  std::wstring name = base + suffix;
-  if (number > 0) name += std::to_wstring(number);
-  return name;
+// Makes the temporary folder (hidden) and empties it: whatever a run that was killed or
+// cut off left there, new copies and old backups moved aside, and the record's new copy
+// beside the record. Done before the first file.
+void PrepareTempFolder(char targetLetter) {
+  char folder[64], pattern[72], path[MAX_PATH];
+  BackupTempFolderPath(targetLetter, folder, sizeof(folder));
+  SplitRecordPath(targetLetter, path, sizeof(path));
+  std::strncat(path, ".new", sizeof(path) - std::strlen(path) - 1);
+  DeleteFileForceA(path);
+  ForceFolderA(folder);
+  ApiSetFileAttributesA(folder, FILE_ATTRIBUTE_HIDDEN);
+  std::snprintf(pattern, sizeof(pattern), "%s\\*", folder);
+  WIN32_FIND_DATAA record;
+  HANDLE search = FindFirstFileA(pattern, &record);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::snprintf(path, sizeof(path), "%s\\%s", folder, record.cFileName);
+    DeleteFileForceA(path);
+  } while (FindNextFileA(search, &record));
+  FindClose(search);
+}
+
+// Removes the temporary folder at the end of a run when nothing is left in it.
+void RemoveTempFolder(char targetLetter) {
+  char folder[64];
+  BackupTempFolderPath(targetLetter, folder, sizeof(folder));
+  RemoveDirectoryA(folder);
+}
+
+// The child of that kind and name among the children from first on; null when none.
+clOrvuFolderItem* FindChildFrom(clOrvuObject* first, bool file, const wchar_t* name, int length) {
+  for (clOrvuObject* item = first; item; item = item->Next()) {
+    auto* child = static_cast<clOrvuFolderItem*>(item);
+    if (child->IsFile() == file && child->NameLength() == length && SameItemName(child->GetItemName(), name, length)) {
+      return child;
+    }
+  }
+  return nullptr;
 }
 
 // Logs a failure for a node whose path may be too long for the shared path buffer.
@@ -114,10 +155,16 @@ clOrvuFolder* ScanAddFolder(clFileBackupContext& context, const WIN32_FIND_DATAW
                             int& result) {
   // "." and "..", and every other name that begins with a dot (.git, .svn).
   if (record.cFileName[0] == L'.') return nullptr;
-  // Junctions and symbolic links are not followed: they may lead back up the tree.
-  if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return nullptr;
   if (parent->IsRoot() && IsRecycleOrSystemName(record.cFileName)) return nullptr;
-  return KeepScannedNode(context, NewFolderFromFindData(parent, record), kSearchFolder, result);
+  clOrvuFolder* node = KeepScannedNode(context, NewFolderFromFindData(parent, record), kSearchFolder, result);
+  // Junctions and symbolic links are not followed: they may lead back up the tree. The
+  // data behind one is not in this backup, so the log says so.
+  if (node && (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    LogNodeFailure(context, kSearchFolder, node, kLinkNotFollowed);
+    delete node;
+    return nullptr;
+  }
+  return node;
 }
 
 clOrvuFolderFile* ScanAddFile(clFileBackupContext& context, const WIN32_FIND_DATAW& record, clOrvuFolder* parent,
@@ -130,12 +177,9 @@ int CreateBackupFolder(clFileBackupContext& context, char targetLetter, char sou
   const wchar_t* path = ItemPath(node);
   if (!path) return kBackupPathFailed;
   std::wstring target = GetBackupTargetPath(targetLetter, sourceLetter, path) + L"\\";
-  DWORD error = ForceFolderW(target.c_str());
-  if (error) {
-    LogFailure(context, kCreateFolder, target.c_str(), error);
-  } else {
-    GrantUsersFullAccessW(target.c_str());
-  }
+  // Access comes from the backup root's inherited grant.
+  DWORD error = FileBackupApi.ForceFolderW(target.c_str());
+  if (error) LogFailure(context, kCreateFolder, target.c_str(), error);
   return 0;
 }
 
@@ -157,13 +201,14 @@ int BackupFolderTree(clFileBackupContext& context, char targetLetter, char sourc
   return 0;
 }
 
-bool IsFileChanged(clFileBackupContext& context, const wchar_t* path, bool sizeTest, clWinFolderFile* node) {
+// True when no file of that size stands at path or, with a node, when its last-write
+// time differs from the node's.
+bool IsFileChanged(clFileBackupContext& context, const wchar_t* path, uint64_t size, clWinFolderFile* node) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!ApiGetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
+  if (!FileBackupApi.GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  uint64_t size = Uint64FromHalves(data.nFileSizeHigh, data.nFileSizeLow);
-  if (sizeTest && size != node->Size) return true;
-  return !SameBackupFileTime(context, data.ftLastWriteTime, node->LastWriteTime);
+  if (Uint64FromHalves(data.nFileSizeHigh, data.nFileSizeLow) != size) return true;
+  return node && !SameTimeOnVolume(context.TargetVolume, data.ftLastWriteTime, node->LastWriteTime);
 }
 
 // Copies count bytes from source to part in chunks; done counts the bytes of the whole
@@ -191,68 +236,31 @@ DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE part, uint6
   return 0;
 }
 
-// The new copy of one backup file. Its parts are written to temporary files beside
-// their names and put in place by Commit once every part is complete (a small file
-// whose name is free is written under its name at once). Whatever Write made is
-// deleted again unless Commit succeeded.
+// The new copy of one backup file: its parts written through a commit set, then put
+// in place together with the split record's entry.
 class clBackupCopy {
  public:
-  clBackupCopy(clFileBackupContext& context, const wchar_t* target) : context_(context), target_(target) {}
-  ~clBackupCopy() {
-    for (const std::wstring& written : written_) DeleteFileForceW(written.c_str());
-  }
+  clBackupCopy(clFileBackupContext& context, const wchar_t* target)
+      : context_(context), target_(target), commit_(TempFolderW(static_cast<char>(target[0] & 0xFF)), L"") {}
 
-  // Writes the parts from the open source.
-  DWORD Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, uint64_t size, int parts);
-  // Moves the old backup aside, the new parts in, updates the split record and only
-  // then deletes the old backup. On failure everything is put back as it was.
+  // Writes the parts from the open source, part 0 with the source's times.
+  DWORD Write(HANDLE source, DWORD attributes, const FILETIME times[3], uint64_t size, int parts);
+  // Puts the parts in place (the old parts beyond the new count are retired), then sets
+  // or drops the record's entry; when that fails the old backup is put back.
   DWORD Commit(uint64_t size);
 
  private:
-  DWORD CreatePart(const std::wstring& final, bool direct, HANDLE& handle);
-  DWORD MoveAside(const std::wstring& path, std::wstring& aside);
-  void Undo(size_t placed, const std::vector<std::pair<std::wstring, std::wstring>>& displaced);
-
   clFileBackupContext& context_;
   std::wstring target_;
-  std::vector<std::wstring> written_;  // the file written for part k
-  std::vector<bool> direct_;           // part k was written under its own name
+  clFileCommit commit_;
 };
 
-DWORD clBackupCopy::CreatePart(const std::wstring& final, bool direct, HANDLE& handle) {
-  constexpr DWORD kFlags = FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN;
-  DWORD attributes = ApiGetFileAttributesW(final.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return ERROR_ACCESS_DENIED;  // a folder of that name is not ours to replace
-  }
-  if (direct && attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    handle = ApiCreateFileW(final.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      written_.push_back(final);
-      direct_.push_back(true);
-      return 0;
-    }
-  }
-  for (int n = 0; n < kFreeNameTries; ++n) {
-    std::wstring temp = NumberedName(final, kNewCopySuffix, n);
-    handle = ApiCreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kFlags, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      written_.push_back(temp);
-      direct_.push_back(false);
-      return 0;
-    }
-    DWORD error = ErrorOr(ERROR_OPEN_FAILED);
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
-  }
-  return ERROR_FILE_EXISTS;
-}
-
-DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info, uint64_t size, int parts) {
+DWORD clBackupCopy::Write(HANDLE source, DWORD attributes, const FILETIME times[3], uint64_t size, int parts) {
   const clFileSplitRecord& record = *context_.SplitRecord;
   // Parts need the record; and a record that could not be read may list this file with
   // parts, so replacing it could leave an entry that no longer matches.
   if (!record.CanSave() && (parts > 1 || PathTaken(SplitPartPath(target_, 1)))) return RecordError(record);
-  DWORD attributes = parts == 1 ? info.dwFileAttributes & kCopiedAttributes : FILE_ATTRIBUTE_ARCHIVE;
+  attributes = parts == 1 ? attributes & kCopiedAttributes : FILE_ATTRIBUTE_ARCHIVE;
   // A file written in one chunk under a free name needs no temporary file: the name
   // holds nothing to keep. Anything larger gets one, so that even a copy cut short by an
   // unplugged disk never leaves a truncated file or first part under the real name.
@@ -260,70 +268,31 @@ DWORD clBackupCopy::Write(HANDLE source, const BY_HANDLE_FILE_INFORMATION& info,
   uint64_t done = 0;
   for (int k = 0; k < parts; ++k) {
     HANDLE part;
-    DWORD error = CreatePart(SplitPartPath(target_, k), direct, part);
+    DWORD error = commit_.Create(SplitPartPath(target_, k), direct, part);
     if (error) return error;
     uint64_t count = parts == 1 ? size : std::min<uint64_t>(SplitPartSize, size - done);
     error = CopyChunks(context_, source, part, count, done, size);
-    // The first part carries the source's times.
-    if (!error && k == 0) SetFileTime(part, &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
-    if (!CloseHandle(part) && !error) error = ErrorOr(ERROR_WRITE_FAULT);
+    if (!error && k == 0 && !FileBackupApi.SetFileTime(part, &times[0], &times[1], &times[2])) {
+      error = ErrorOr(ERROR_WRITE_FAULT);
+    }
+    error = commit_.Close(part, error);
     if (error) return error;
   }
-  if (parts == 1) {
-    // Opened to every user of the PC; the attributes go on last, since a read-only
-    // copy could not have been written (and Wine rebuilds them from the access list).
-    GrantUsersFullAccessW(written_[0].c_str());
-    if ((attributes & ~FILE_ATTRIBUTE_ARCHIVE) && !ApiSetFileAttributesW(written_[0].c_str(), attributes)) {
-      return ErrorOr(ERROR_WRITE_FAULT);
-    }
+  // The attributes go on last, since a read-only copy could not have been written.
+  if ((attributes & ~FILE_ATTRIBUTE_ARCHIVE) &&
+      !FileBackupApi.SetFileAttributesW(commit_.WrittenPath(0).c_str(), attributes)) {
+    return ErrorOr(ERROR_WRITE_FAULT);
   }
   return 0;
 }
 
-DWORD clBackupCopy::MoveAside(const std::wstring& path, std::wstring& aside) {
-  for (int n = 0; n < kFreeNameTries; ++n) {
-    aside = NumberedName(path, kOldCopySuffix, n);
-    if (FileBackupApi.MoveFileW(path.c_str(), aside.c_str())) return 0;
-    DWORD error = ErrorOr(ERROR_ACCESS_DENIED);
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
-  }
-  return ERROR_FILE_EXISTS;
-}
-
-void clBackupCopy::Undo(size_t placed, const std::vector<std::pair<std::wstring, std::wstring>>& displaced) {
-  // Best effort: a rename back into a name that was just freed does not fail in practice.
-  // Parts written under their own names are deleted with the rest of the new copy.
-  for (size_t k = 0; k < placed; ++k) {
-    if (!direct_[k]) FileBackupApi.MoveFileW(SplitPartPath(target_, static_cast<int>(k)).c_str(), written_[k].c_str());
-  }
-  for (const auto& [path, aside] : displaced) FileBackupApi.MoveFileW(aside.c_str(), path.c_str());
-}
-
 DWORD clBackupCopy::Commit(uint64_t size) {
   clFileSplitRecord& record = *context_.SplitRecord;
-  int parts = static_cast<int>(written_.size());
+  int parts = static_cast<int>(commit_.Count());
   int oldIndex = record.FindEntryByPath(target_.c_str(), kSplitKindParts);
   int oldParts = oldIndex >= 0 ? record.Entry(oldIndex).PartCount : 1;
-
-  std::vector<std::pair<std::wstring, std::wstring>> displaced;
-  for (int k = 0; k < parts; ++k) {
-    if (direct_[k]) continue;
-    std::wstring path = SplitPartPath(target_, k), aside;
-    DWORD error = MoveAside(path, aside);
-    if (error == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile: nothing to keep
-    if (error) {
-      Undo(0, displaced);
-      return error;
-    }
-    displaced.emplace_back(path, aside);
-  }
-  for (int k = 0; k < parts; ++k) {
-    if (!direct_[k] && !FileBackupApi.MoveFileW(written_[k].c_str(), SplitPartPath(target_, k).c_str())) {
-      DWORD error = ErrorOr(ERROR_ACCESS_DENIED);
-      Undo(k, displaced);
-      return error;
-    }
-  }
+  DWORD error = commit_.PutInPlace(PresentSplitParts(target_, parts, oldParts));
+  if (error) return error;
   bool recorded = true;
   if (parts > 1) {
     recorded = record.SetEntry(target_.c_str(), parts, static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32),
@@ -332,14 +301,26 @@ DWORD clBackupCopy::Commit(uint64_t size) {
     recorded = record.DeleteEntry(oldIndex);
   }
   if (!recorded) {
-    DWORD error = RecordError(record);
-    Undo(parts, displaced);
-    return error;
+    commit_.Undo();
+    return RecordError(record);
   }
-  written_.clear();
-  for (const auto& moved : displaced) DeleteFileForceW(moved.second.c_str());
-  for (int k = parts; k < oldParts; ++k) DeleteFileForceW(SplitPartPath(target_, k).c_str());
+  commit_.Finish();
   return 0;
+}
+
+// True for a source file named like a part of a split backup beside it: a part that
+// the record lists ("<name>.split01" while "<name>" has at least two parts, or a zip
+// volume), or one that this run's copy of the file "<name>" in the same folder makes.
+// Its copy would overwrite that part.
+bool IsNamedLikeAPart(clFileBackupContext& context, const wchar_t* target, clWinFolderFile* node) {
+  if (context.SplitRecord->IsHiddenBackupFile(target)) return true;
+  const wchar_t* name = node->GetItemName();
+  int length = node->NameLength();
+  if (length <= 8 || !SameItemName(name + length - 8, L".split", 6)) return false;
+  int part = PartNumberOf(name, length);
+  if (part == 0) return false;
+  clOrvuFolderFile* base = FindFileChild(static_cast<clOrvuFolder*>(node->Owner()), name, length - 8);
+  return base && NeedsSplit(context, base->Size) && part < SplitPartsNeeded(base->Size);
 }
 
 }  // namespace
@@ -369,10 +350,14 @@ bool NeedsSplit(const clFileBackupContext& context, uint64_t size) {
   return size > SplitPartSize;
 }
 
-bool SameBackupFileTime(const clFileBackupContext& context, const FILETIME& a, const FILETIME& b) {
-  int64_t difference = FileTimeValue(a) - FileTimeValue(b);
-  if (context.TargetPartitionType == kPartitionTypeNtfs) return difference == 0;
-  return difference <= kFatTimeStep && difference >= -kFatTimeStep;
+std::vector<std::wstring> PresentSplitParts(const std::wstring& target, int from, int count) {
+  std::vector<std::wstring> present;
+  for (int k = std::max(from, 1); k < count && k < kMaxSplitParts; ++k) {
+    std::wstring part = SplitPartPath(target, k);
+    if (!PathTaken(part)) break;
+    present.push_back(std::move(part));
+  }
+  return present;
 }
 
 std::wstring FailureLine(const wchar_t* operation, const wchar_t* path, DWORD code) {
@@ -396,36 +381,51 @@ void LogFailure(clFileBackupContext& context, const wchar_t* operation, const wc
 
 bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, clWinFolderFile* node) {
   int index = context.SplitRecord->FindEntryByPath(target, kSplitKindParts);
-  if (index >= 0) {
-    const clSplitEntry& entry = context.SplitRecord->Entry(index);
-    uint64_t recorded = Uint64FromHalves(entry.SizeHigh, entry.SizeLow);
-    if (recorded != node->Size) return true;
-    return IsFileChanged(context, target, false, node);
+  if (index < 0) return IsFileChanged(context, target, node->Size, node);
+  const clSplitEntry& entry = context.SplitRecord->Entry(index);
+  uint64_t size = Uint64FromHalves(entry.SizeHigh, entry.SizeLow);
+  if (size != node->Size) return true;
+  // A split backup is whole only when every part is there at its size (a copy cut off
+  // while its parts were put in place leaves one missing); part 0 carries the time.
+  std::wstring path = target;
+  for (int k = 0; k < entry.PartCount; ++k) {
+    uint64_t partSize = k + 1 < entry.PartCount ? SplitPartSize : size - SplitPartSize * (entry.PartCount - 1);
+    if (IsFileChanged(context, SplitPartPath(path, k).c_str(), partSize, k == 0 ? node : nullptr)) return true;
   }
-  return IsFileChanged(context, target, true, node);
+  return false;
 }
 
 DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const wchar_t* target,
                      clWinFolderFile* node) {
   context.ShowCurrentFile(source);
   context.SetFileProgress(0);
-  // Others may read the source meanwhile, but nobody may change it.
-  HANDLE file = ApiCreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = OpenSourceFile(source);
   if (file == INVALID_HANDLE_VALUE) return ErrorOr(ERROR_OPEN_FAILED);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) {
-    DWORD error = ErrorOr(ERROR_READ_FAULT);
-    CloseFileHandle(file);
+  // What is copied is the file as it is now, which may differ from the scan. (Size and
+  // times only: asking for the whole handle information costs a volume query per file.)
+  DWORD high = 0;
+  SetLastError(0);
+  DWORD low = FileBackupApi.GetFileSize(file, &high);
+  FILETIME times[3];
+  DWORD error = 0;
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    error = ErrorOr(ERROR_READ_FAULT);
+  } else if (!FileBackupApi.GetFileTime(file, &times[0], &times[1], &times[2])) {
+    error = ErrorOr(ERROR_READ_FAULT);
+  }
+  uint64_t size = Uint64FromHalves(high, low);
+  int64_t parts = NeedsSplit(context, size) ? SplitPartsNeeded(size) : 1;
+  // More parts than the part names can number cannot be recorded.
+  if (!error && parts > kMaxSplitParts) error = ERROR_FILE_TOO_LARGE;
+  if (error) {
+    FileBackupApi.CloseHandle(file);
     return error;
   }
-  // What is copied is the file as it is now, which may differ from the scan.
-  uint64_t size = Uint64FromHalves(info.nFileSizeHigh, info.nFileSizeLow);
   node->Size = size;
-  int parts = NeedsSplit(context, size) ? static_cast<int>(SplitPartsNeeded(size)) : 1;
+  node->LastWriteTime = times[2];
   clBackupCopy copy(context, target);
-  DWORD error = copy.Write(file, info, size, parts);
-  CloseFileHandle(file);
+  error = copy.Write(file, node->Attributes, times, size, static_cast<int>(parts));
+  FileBackupApi.CloseHandle(file);
   if (!error) error = copy.Commit(size);
   return error;
 }
@@ -435,6 +435,11 @@ int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLette
   if (!path) return kBackupPathFailed;
   std::wstring source = path;
   std::wstring target = GetBackupTargetPath(targetLetter, sourceLetter, source.c_str());
+  if (IsNamedLikeAPart(context, target.c_str(), node)) {
+    LogFailure(context, kBackupFile, source.c_str(), kNamedLikeAPart);
+    context.ProcessMessages();
+    return 0;
+  }
   if (context.BackupType != 1 || IsBackupTargetChanged(context, target.c_str(), node)) {
     context.BeforeCopy(target.c_str());
     DWORD error = CopyBackupFile(context, source.c_str(), target.c_str(), node);
@@ -450,45 +455,59 @@ int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLette
 }
 
 int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
+  folder->Scanned = true;
   const wchar_t* pattern = ItemSearchPattern(folder);
   if (!pattern) {
     LogNodeFailure(context, kSearchFolder, folder, ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
   WIN32_FIND_DATAW record;
-  HANDLE search = ApiFindFirstFileW(pattern, &record);
+  HANDLE search = FileBackupApi.FindFirstFileW(pattern, &record);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ErrorOr(ERROR_PATH_NOT_FOUND);
     // An empty drive root lists nothing at all; that is no failure.
     if (error != ERROR_FILE_NOT_FOUND) LogFailure(context, kSearchFolder, ItemPath(folder), error);
     return 0;
   }
+  // Children that other selection items made before this listing (a ticked file in
+  // this folder, a ticked folder below it) stay behind the listed ones and are taken
+  // for the listed child of their name, so that nothing is taken twice.
+  clOrvuObject* earlier = folder->First();
+  std::vector<clOrvuFolder*> subfolders;
   int result = 0;
   clOrvuObject* last = nullptr;
   do {
-    if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (clOrvuFolder* child = ScanAddFolder(context, record, folder, result)) {
-        folder->InsertAfter(child, last);
-        last = child;
-      }
-    } else if (clOrvuFolderFile* child = ScanAddFile(context, record, folder, result)) {
+    bool isFolder = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    clOrvuFolderItem* child = isFolder ? static_cast<clOrvuFolderItem*>(ScanAddFolder(context, record, folder, result))
+                                       : ScanAddFile(context, record, folder, result);
+    if (!child) continue;
+    if (clOrvuFolderItem* same = earlier ? FindChildFrom(earlier, !isFolder, child->GetItemName(),
+                                                         child->NameLength())
+                                         : nullptr) {
+      delete child;
+      child = same;
+    } else {
       folder->InsertAfter(child, last);
       last = child;
-      result = CountFoundFile(context, ItemPath(child), child->Size);
     }
-  } while (result == 0 && ApiFindNextFileW(search, &record));
+    if (isFolder) {
+      subfolders.push_back(static_cast<clOrvuFolder*>(child));
+    } else if (!child->Scanned) {
+      child->Scanned = true;
+      result = CountFoundFile(context, ItemPath(child), static_cast<clOrvuFolderFile*>(child)->Size);
+    }
+  } while (result == 0 && FileBackupApi.FindNextFileW(search, &record));
   if (result == 0) {
     DWORD error = ErrorOr(ERROR_READ_FAULT);
     if (error != ERROR_NO_MORE_FILES) LogFailure(context, kSearchFolder, ItemPath(folder), error);
   }
   FindClose(search);
   if (result) return result;
-  for (clOrvuObject* item = folder->First(); item; item = item->Next()) {
+  for (clOrvuFolder* subfolder : subfolders) {
     context.ProcessMessages();
     if (context.Cancelled) return kBackupCancelled;
-    auto* child = static_cast<clOrvuFolderItem*>(item);
-    if (child->IsFile()) continue;
-    result = ScanFolder(context, static_cast<clOrvuFolder*>(child));
+    if (subfolder->Scanned) continue;
+    result = ScanFolder(context, subfolder);
     if (result) return result;
   }
   return 0;
@@ -511,17 +530,22 @@ int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, cl
     if (path.size() > 3 && IsRecycleOrSystemName(path.c_str() + 3)) return 0;
     clOrvuFolder* node = FindOrCreateFolderByPath(tree, item.c_str(), length - 2);
     if (!node) return kBackupNoMemory;
+    // Listed already, by this item or by one of a folder above it.
+    if (node->Scanned) return 0;
     return ScanFolder(context, node);
   }
   if (IsPagingFileName(item.c_str() + 3) || context.IsExcludedFilePath(item.c_str())) return 0;
-  clOrvuFolderFile* node = AddFileByPath(tree, item.c_str(), length);
+  clOrvuFolderFile* node = FindOrCreateFileByPath(tree, item.c_str(), length);
   if (!node) return kBackupNoMemory;
+  if (node->Scanned) return 0;  // found already, by this item or by its folder's listing
+  ReadFileInfo(static_cast<clWinFolderFile*>(node), item.c_str());
   const wchar_t* path = ItemPath(node);
   if (!path) {
     LogFailure(context, kBackupFile, item.c_str(), ERROR_FILENAME_EXCED_RANGE);
     Unlink(node);
     return 0;
   }
+  node->Scanned = true;
   return CountFoundFile(context, path, node->Size);
 }
 
@@ -541,6 +565,13 @@ int RunFileBackup(clFileBackupContext& context) {
     delete tree;
     return kBackupNoMemory;
   }
+  // Entries of a damaged record that could not be read are dropped at its next save.
+  if (context.SplitRecord->DroppedEntries() > 0) {
+    char recordPath[64];
+    SplitRecordPath(targetLetter, recordPath, sizeof(recordPath));
+    std::wstring recordPathW(recordPath, recordPath + std::strlen(recordPath));
+    LogFailure(context, kBackupFile, recordPathW.c_str(), kRecordDamaged);
+  }
   int result = 0;
   for (const std::wstring& item : context.Selection) {
     result = ScanSelectionItem(context, item, tree);
@@ -551,9 +582,13 @@ int RunFileBackup(clFileBackupContext& context) {
     char root[16];
     std::snprintf(root, sizeof(root), "%c:\\%s", targetLetter, kMakerFolderName);
     ForceFolderA(root);
-    GrantUsersFullAccessA(root);
+    // Every user of the PC may change the backup: one grant on the backup root that
+    // everything below inherits, where the file system keeps access lists at all.
+    context.TargetVolume = ReadBackupVolume(targetLetter, context.TargetPartitionType);
+    if (context.TargetVolume.KeepsAccessLists) FileBackupApi.GrantUsersInheritedAccessA(root);
     ApiSetFileAttributesA(root, context.HideBackupFolder ? FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN
                                                          : FILE_ATTRIBUTE_NORMAL);
+    PrepareTempFolder(targetLetter);
     context.Step->Start();
     context.StartFileStep();
     for (clOrvuObject* item = tree->First(); item; item = item->Next()) {
@@ -566,11 +601,11 @@ int RunFileBackup(clFileBackupContext& context) {
       char folder[16];
       std::snprintf(folder, sizeof(folder), "%c:\\%s\\%c", targetLetter, kMakerFolderName, driveRoot->Letter);
       ForceFolderA(folder);
-      GrantUsersFullAccessA(folder);
       result = BackupFolderTree(context, targetLetter, driveRoot->Letter, driveRoot);
       if (result) break;
     }
     context.Step->Refresh();
+    RemoveTempFolder(targetLetter);
   }
   delete tree;
   MemFree(context.CopyBuffer);

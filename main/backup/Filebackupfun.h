@@ -3,15 +3,21 @@
 // mirroring the source paths. Files over the part size bound for a drive that is not
 // NTFS are split into parts and recorded in the target's split record.
 //
-// A file is copied to temporary files next to its backup and put in place of the old
-// backup (and its parts and record entry) only once the whole copy is complete, so a
-// failed copy leaves the previous backup as it was.
+// A file is copied to temporary files in the temporary folder of the backup root and
+// put in place of the old backup (and its parts and record entry) only once the whole
+// copy is complete (Clfilecommit.h), so a failed copy leaves the previous backup as it
+// was. Each run first empties that folder of what a killed run left there.
+//
+// Selection items that overlap (a folder and a folder or file inside it) take each
+// folder and file once. Where the target's file system keeps access lists, the Users
+// group gets one inherited grant on the backup root instead of one per file.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class clFileBackupContext;
 class clOrvuFolder;
@@ -46,17 +52,20 @@ int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLette
 // Copies source to the backup path target, split when NeedsSplit; 0 or a Win32 code.
 DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const wchar_t* target,
                      clWinFolderFile* node);
-// True when the backup at target differs from the node by size or last-write time.
+// True when the backup at target differs from the node by size or last-write time (on
+// a FAT or exFAT target within 2 seconds), and for a split backup also when a part is
+// missing or of the wrong size.
 bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, clWinFolderFile* node);
 // True when a file of that size goes to the target in parts.
 bool NeedsSplit(const clFileBackupContext& context, uint64_t size);
-// Equal file times: exact on NTFS; elsewhere (FAT keeps 2-second steps) within 2 seconds.
-bool SameBackupFileTime(const clFileBackupContext& context, const FILETIME& a, const FILETIME& b);
 
 // "T:\ORVU\D\rest" for the source path "D:\rest".
 std::wstring GetBackupTargetPath(char targetLetter, char sourceLetter, const wchar_t* source);
 // Path of part k of a backup file: the file itself for 0, "%s.split%02i" after it.
 std::wstring SplitPartPath(const std::wstring& target, int part);
+// The paths of the parts from (at least 1) to count - 1 of a backup file that are on
+// the disk, up to the first that is not: what a replaced or deleted backup leaves.
+std::vector<std::wstring> PresentSplitParts(const std::wstring& target, int from, int count);
 
 // Appends a failure line ("%s [%s] fail", "%s [%s] fail(%i)", "%s [%s] fail(%i) -%s")
 // to the context's log and counts the failure.

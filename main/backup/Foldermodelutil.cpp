@@ -4,6 +4,7 @@
 
 #include "common/Fileutil.h"
 #include "common/Memutil.h"
+#include "main/backup/Clfilebackupapi.h"
 #include "main/backup/Clorvufolderitem.h"
 #include "main/backup/Clwinfolder.h"
 
@@ -134,11 +135,18 @@ clOrvuFolderFile* AddFileByPath(clOrvuRootFolderList* list, const wchar_t* path,
   return file;
 }
 
+HANDLE OpenSourceFile(const wchar_t* path) {
+  return FileBackupApi.CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 void ReadFileInfo(clWinFolderFile* file, const wchar_t* path) {
   if (!file) return;
-  HANDLE handle = OpenFileForReadW(path);
+  HANDLE handle = OpenSourceFile(path);
   if (handle == INVALID_HANDLE_VALUE) return;
   file->Size = GetFileSize64(handle);
+  DWORD attributes = FileBackupApi.GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) file->Attributes = attributes;
   FILETIME creation, access, write;
   if (GetFileTime(handle, &creation, &access, &write)) {
     file->CreationTime = creation;

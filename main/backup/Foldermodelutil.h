@@ -31,8 +31,12 @@ clOrvuFolder* FindOrCreateFolderByPath(clOrvuRootFolderList* list, const wchar_t
 clOrvuFolderFile* FindOrCreateFileByPath(clOrvuRootFolderList* list, const wchar_t* path, int length);
 // FindOrCreateFileByPath, then ReadFileInfo from the file itself.
 clOrvuFolderFile* AddFileByPath(clOrvuRootFolderList* list, const wchar_t* path, int length);
-// Size and times of the file at path; a file that cannot be opened keeps its values.
+// Size, times and attributes of the file at path; a file that cannot be opened keeps
+// its values.
 void ReadFileInfo(clWinFolderFile* file, const wchar_t* path);
+// Opens a source file for reading, as the scan and the copy do: others may read it
+// meanwhile, nobody may change it. The handle or INVALID_HANDLE_VALUE.
+HANDLE OpenSourceFile(const wchar_t* path);
 
 // A child made from a listing record, owned by the folder but not linked into it; the
 // caller links or deletes it. Null (nothing left behind) when creation or naming fails.

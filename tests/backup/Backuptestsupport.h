@@ -157,11 +157,12 @@ inline FILETIME AddSeconds(FILETIME time, double seconds) {
   return FILETIME{value.LowPart, value.HighPart};
 }
 
-// Another process that holds a file open without sharing until Release (the helper
-// program test_holdopen.exe next to the test program).
+// Another process that holds a file open for reading, without sharing or with the
+// share mode given, until Release (the helper program test_holdopen.exe next to the
+// test program).
 class clFileHolder {
  public:
-  explicit clFileHolder(const std::wstring& path) {
+  explicit clFileHolder(const std::wstring& path, DWORD share = 0) {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring helper = exe;
@@ -169,7 +170,7 @@ class clFileHolder {
     std::wstring name = L"orvu-hold-" + std::to_wstring(GetCurrentProcessId());
     ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L"-ready").c_str());
     release_ = CreateEventW(nullptr, TRUE, FALSE, (name + L"-release").c_str());
-    std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" " + name;
+    std::wstring command = L"\"" + helper + L"\" \"" + path + L"\" " + name + L" " + std::to_wstring(share);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};

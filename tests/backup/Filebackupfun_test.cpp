@@ -2,15 +2,19 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/Clsystemapi.h"
+#include "common/Fileutil.h"
 #include "common/Sysapiutil.h"
 #include "main/backup/Clfilebackupapi.h"
 #include "main/backup/Clfilesplitrecord.h"
 #include "main/backup/Filebackupfun.h"
 #include "tests/backup/Backuptestsupport.h"
+#include "tests/backup/Filecalls.h"
 
 namespace {
 
@@ -148,21 +152,32 @@ TEST_F(BackupRunTest, ChangedOnlyCopiesWhatChangedAndToleratesFatTimes) {
   ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
   EXPECT_EQ(context_.Copies, std::vector<std::wstring>{Backup(L"Data\\b.txt")});
 
-  // FAT keeps times in 2-second steps: a backup time off by up to 2 seconds is the same.
+  // FAT and exFAT keep times in steps of up to 2 seconds: a backup time off by up to 2
+  // seconds is the same there. The file system's name decides, not the partition type
+  // (exFAT drives have type 7, as NTFS drives do).
   FILETIME source = LastWriteTime(Source(L"Data\\a.txt"));
-  for (double offset : {1.9, -2.0, 2.0}) {
-    ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, offset)));
+  struct Case {
+    const char* fileSystem;
+    unsigned char partitionType;
+    double offset;
+    size_t copies;
+  } cases[] = {
+      {"FAT32", kFat32, 1.9, 0}, {"FAT32", kFat32, -2.0, 0}, {"FAT", kFat32, 2.0, 0},
+      {"FAT32", kFat32, 2.1, 1}, {"exFAT", kPartitionTypeNtfs, 1.0, 0}, {"EXFAT", kPartitionTypeNtfs, -1.5, 0},
+      {"NTFS", kPartitionTypeNtfs, 1.0, 1}, {"NTFS", kFat32, 0.5, 1},
+      // When the system cannot tell, the partition type decides.
+      {"", kPartitionTypeNtfs, 1.0, 1}, {"", kFat32, 1.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fileSystem) + " " + std::to_string(c.offset));
+    clScopedVolume volume(c.fileSystem);
+    context_.TargetPartitionType = c.partitionType;
+    ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, c.offset)));
     ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
-    EXPECT_TRUE(context_.Copies.empty()) << offset;
+    EXPECT_EQ(context_.Copies.size(), c.copies);
   }
-  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, 2.1)));
-  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
-  EXPECT_EQ(context_.Copies.size(), 1u);
-  // NTFS keeps exact times.
   context_.TargetPartitionType = kPartitionTypeNtfs;
-  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), AddSeconds(source, 1)));
-  ASSERT_EQ(Run({FolderItem(L"Data")}), 0);
-  EXPECT_EQ(context_.Copies.size(), 1u);
+  ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\a.txt"), source));
   // A size that differs is a change even with equal times.
   ASSERT_TRUE(WriteBytes(Backup(L"Data\\b.txt"), "bb"));
   ASSERT_TRUE(SetLastWriteTime(Backup(L"Data\\b.txt"), LastWriteTime(Source(L"Data\\b.txt"))));
@@ -433,4 +448,299 @@ TEST(BackupFailureLine, CarriesTheCodeAndTheSystemTextWithoutItsLineEnd) {
   EXPECT_NE(line.back(), L'\n');
   EXPECT_NE(line.back(), L'\r');
   EXPECT_EQ(FailureLine(L"Create Folder", L"X:\\ORVU\\C\\", 0x7FFFFFF0), L"Create Folder [X:\\ORVU\\C\\] fail(2147483632)");
+}
+
+namespace {
+
+// An unplugged disk: once the given number of renames has gone through, every call
+// that changes the target fails, as it does when the disk is gone; nothing that the
+// run does afterwards (undoing, deleting its temporary files) reaches the disk.
+int renamesBeforeUnplug = 0;
+bool unplugged = false;
+BOOL WINAPI MoveUntilUnplugged(LPCWSTR from, LPCWSTR to) {
+  if (unplugged || renamesBeforeUnplug-- <= 0) {
+    unplugged = true;
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return FALSE;
+  }
+  return ::MoveFileW(from, to);
+}
+DWORD DeleteUnlessUnplugged(const wchar_t* path) { return unplugged ? ERROR_DEVICE_NOT_CONNECTED : DeleteFileForceW(path); }
+BOOL WINAPI MoveExUnlessUnplugged(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (unplugged) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return FALSE;
+  }
+  return ::MoveFileExA(from, to, flags);
+}
+
+// Every backup file below the folder and its size, the temporary folder included.
+std::vector<std::wstring> TreeBelow(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW record;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &record);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = record.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (const std::wstring& below : TreeBelow(folder + L"\\" + name)) names.push_back(name + L"\\" + below);
+    } else {
+      names.push_back(name);
+    }
+  } while (FindNextFileW(search, &record));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A disk unplugged between any two renames of a split file's commit (same size, new
+// content and time), then a "changed only" run: the backup ends whole and equal to the
+// source, whatever the cut left.
+TEST_F(BackupRunTest, ACommitCutBetweenPartMovesIsRepairedByTheNextChangedOnlyRun) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  context_.BackupType = 1;
+  // Three parts replace three; then four replace three (a part more) and two replace
+  // three (a part retired). Each commit does at most nine renames.
+  struct Case {
+    size_t oldSize, newSize;
+  } cases[] = {{3 * kMiB, 3 * kMiB}, {3 * kMiB, 3 * kMiB + 7}, {3 * kMiB, 2 * kMiB - 3}};
+  for (const Case& c : cases) {
+    for (int cut = 0; cut <= 9; ++cut) {
+      SCOPED_TRACE(std::to_string(c.newSize) + " cut after " + std::to_string(cut));
+      EmptyDrive(target_);
+      std::string old = Pattern(c.oldSize, 11), fresh = Pattern(c.newSize, 12);
+      MakeFile(L"big.bin", old);
+      ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+      MakeFile(L"big.bin", fresh);
+      ASSERT_TRUE(SetLastWriteTime(Source(L"big.bin"), AddSeconds(LastWriteTime(Source(L"big.bin")), 3600)));
+      {
+        renamesBeforeUnplug = cut;
+        unplugged = false;
+        clScopedOverride<decltype(FileBackupApi.MoveFileW)> move(FileBackupApi.MoveFileW, MoveUntilUnplugged);
+        clScopedOverride<decltype(FileBackupApi.DeleteFileForceW)> remove(FileBackupApi.DeleteFileForceW,
+                                                                         DeleteUnlessUnplugged);
+        clScopedOverride<decltype(FileBackupApi.MoveFileExA)> moveRecord(FileBackupApi.MoveFileExA,
+                                                                       MoveExUnlessUnplugged);
+        ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+      }
+      unplugged = false;
+      record_.LoadSplitRecord(target_);
+      ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+      EXPECT_TRUE(context_.Lines.empty());
+      std::string joined = ReadBytes(Backup(L"big.bin"));
+      for (int k = 1; Exists(Backup(L"big.bin") + SplitPartPath(L"", k)); ++k) {
+        joined += ReadBytes(Backup(L"big.bin") + SplitPartPath(L"", k));
+      }
+      EXPECT_TRUE(joined == fresh);
+      clFileSplitRecord check;
+      check.LoadSplitRecord(target_);
+      int index = check.FindEntryByPath(Backup(L"big.bin").c_str(), kSplitKindParts);
+      ASSERT_GE(index, 0);
+      EXPECT_EQ(check.Entry(index).SizeLow, c.newSize);
+      // The temporary files of the cut run are gone too.
+      EXPECT_FALSE(Exists(DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Temp"));
+    }
+  }
+}
+
+namespace {
+
+// Records which files were flushed and refuses to rename in one that was not.
+std::set<HANDLE> openForWrite;
+std::map<HANDLE, std::wstring> handlePaths;
+std::set<std::wstring> flushedPaths;
+int renamedUnflushed = 0;
+HANDLE CreateNoting(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                    DWORD flags, HANDLE templateFile) {
+  HANDLE handle = ApiCreateFileW(name, access, share, security, disposition, flags, templateFile);
+  if (handle != INVALID_HANDLE_VALUE) handlePaths[handle] = name;
+  return handle;
+}
+BOOL WINAPI FlushNoting(HANDLE file) {
+  flushedPaths.insert(handlePaths[file]);
+  return ::FlushFileBuffers(file);
+}
+BOOL WINAPI MoveChecking(LPCWSTR from, LPCWSTR to) {
+  std::wstring source = from;
+  bool isNewCopy = source.find(L"Kelvora.Orvu.Temp") != std::wstring::npos;
+  if (isNewCopy && !flushedPaths.count(source)) ++renamedUnflushed;
+  return ::MoveFileW(from, to);
+}
+
+}  // namespace
+
+TEST_F(BackupRunTest, EveryNewFileIsOnTheDiskBeforeItIsRenamedIn) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  MakeFile(L"big.bin", Pattern(3 * kMiB, 13));
+  MakeFile(L"medium.bin", Pattern(kMiB, 14));
+  MakeFile(L"small.txt", "small");
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  MakeFile(L"big.bin", Pattern(3 * kMiB, 15));
+  MakeFile(L"medium.bin", Pattern(kMiB, 16));
+  MakeFile(L"small.txt", "smaller");
+  flushedPaths.clear();
+  renamedUnflushed = 0;
+  clFileCallCounter counter;
+  clScopedOverride<decltype(FileBackupApi.CreateFileW)> create(FileBackupApi.CreateFileW, CreateNoting);
+  clScopedOverride<decltype(FileBackupApi.FlushFileBuffers)> flush(FileBackupApi.FlushFileBuffers, FlushNoting);
+  clScopedOverride<decltype(FileBackupApi.MoveFileW)> move(FileBackupApi.MoveFileW, MoveChecking);
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  EXPECT_TRUE(context_.Lines.empty());
+  EXPECT_EQ(flushedPaths.size(), 5u);  // three parts, the medium file and the small file
+  EXPECT_EQ(renamedUnflushed, 0);
+  EXPECT_EQ(ReadBytes(Backup(L"small.txt")), "smaller");
+}
+
+// A killed run leaves its new copies and the old files it had moved aside in the
+// temporary folder; the next run empties it, and the record never counts them as
+// backed-up files.
+TEST_F(BackupRunTest, TemporaryFilesOfAKilledRunAreGoneAfterTheNextRunAndNeverListed) {
+  MakeFile(L"large.bin", Pattern(3 * kMiB, 17));
+  MakeFile(L"small.txt", "small");
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  MakeFile(L"large.bin", Pattern(3 * kMiB, 18));
+  {
+    // The disk goes at the first rename: the new copy stays in the temporary folder.
+    renamesBeforeUnplug = 0;
+    unplugged = false;
+    clScopedOverride<decltype(FileBackupApi.MoveFileW)> move(FileBackupApi.MoveFileW, MoveUntilUnplugged);
+    clScopedOverride<decltype(FileBackupApi.DeleteFileForceW)> remove(FileBackupApi.DeleteFileForceW,
+                                                                     DeleteUnlessUnplugged);
+    ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  }
+  unplugged = false;
+  std::wstring root = DriveRoot(target_) + L"ORVU";
+  std::vector<std::wstring> left = TreeBelow(root);
+  std::vector<std::wstring> temporary;
+  for (const std::wstring& name : left) {
+    if (name.compare(0, 18, L"Kelvora.Orvu.Temp\\") == 0) temporary.push_back(name);
+  }
+  ASSERT_FALSE(temporary.empty());
+  for (const std::wstring& name : temporary) EXPECT_TRUE(record_.IsHiddenBackupFile((root + L"\\" + name).c_str()));
+  EXPECT_TRUE(record_.IsHiddenBackupFile((root + L"\\Kelvora.Orvu.Temp").c_str()));
+  // What the killed run left beside the record: its new copy.
+  ASSERT_TRUE(WriteBytes(root + L"\\Kelvora.Orvu.Split.new", std::string(2063, 'x')));
+
+  ASSERT_EQ(Run({Item(L"small.txt")}), 0);
+  EXPECT_EQ(TreeBelow(root), (std::vector<std::wstring>{std::wstring(1, static_cast<wchar_t>(source_)) + L"\\large.bin",
+                                                         std::wstring(1, static_cast<wchar_t>(source_)) + L"\\small.txt"}));
+}
+
+TEST_F(BackupRunTest, ASourceFileNamedLikeAPartFailsAndTheSplitBackupStays) {
+  clScopedOverride<uint64_t> part(SplitPartSize, kMiB);
+  std::string big = Pattern(kMiB + 5, 19);  // two parts
+  MakeFile(L"big.bin", big);
+  MakeFile(L"big.bin.split01", "not a part");
+  MakeFile(L"big.bin.split02", "beyond the parts");
+  MakeFile(L"other.split01", "no such file beside it");
+  // In every listing order: the part-named file before and after the split file.
+  for (const std::vector<std::wstring>& selection :
+       {std::vector<std::wstring>{FolderItem(L"")},
+        std::vector<std::wstring>{Item(L"big.bin.split01"), Item(L"big.bin"), Item(L"big.bin.split02"),
+                                  Item(L"other.split01")}}) {
+    EmptyDrive(target_);
+    record_.LoadSplitRecord(target_);
+    ASSERT_EQ(Run(selection), 0);
+    ASSERT_EQ(context_.Lines.size(), 1u);
+    EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin.split01"), ERROR_ALREADY_EXISTS)));
+    EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) + ReadBytes(Backup(L"big.bin.split01")) == big);
+    EXPECT_EQ(ReadBytes(Backup(L"big.bin.split02")), "beyond the parts");
+    EXPECT_EQ(ReadBytes(Backup(L"other.split01")), "no such file beside it");
+  }
+  // The recorded split backup stays when only the part-named file is selected.
+  ASSERT_EQ(Run({Item(L"big.bin.split01")}), 0);
+  EXPECT_EQ(context_.Lines.size(), 1u);
+  EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) + ReadBytes(Backup(L"big.bin.split01")) == big);
+}
+
+TEST_F(BackupRunTest, HostileRecordEntriesEndTheRunAtOnceAndAreLoggedOnce) {
+  std::wstring recordFile = DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Split";
+  CreateDirectoryW((DriveRoot(target_) + L"ORVU").c_str(), nullptr);
+  auto entry = [&](const std::wstring& name, int32_t parts, uint64_t size, uint8_t kind) {
+    clSplitEntry e = {};
+    wcsncpy(e.Name, (std::wstring(1, static_cast<wchar_t>(source_)) + L"\\" + name).c_str(), kSplitEntryNameCapacity);
+    e.PartCount = parts;
+    e.SizeLow = static_cast<uint32_t>(size);
+    e.SizeHigh = static_cast<uint32_t>(size >> 32);
+    e.Kind = kind;
+    return std::string(reinterpret_cast<const char*>(&e), sizeof(e));
+  };
+  constexpr uint64_t kGiB = 1073741824ull;
+  // A consistent huge count, a huge zip count, and the largest valid count of a file
+  // whose backup has only its first part.
+  ASSERT_TRUE(WriteBytes(recordFile, entry(L"huge.bin", 2000000000, 4000000000ull * kGiB, 0) +
+                                         entry(L"a.zip", 2000000000, 100, 1) +
+                                         entry(L"most.bin", 100, 199 * kGiB, 0)));
+  MakeFile(L"huge.bin", "h");
+  MakeFile(L"a.zip", "z");
+  MakeFile(L"most.bin", "m");
+  ASSERT_TRUE(CreateDirectoryW(Backup(L"").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(Backup(L"most.bin"), "old first part"));
+  ASSERT_TRUE(WriteBytes(Backup(L"most.bin.split01"), "old second part"));
+  clFileCallCounter counter;
+  ASSERT_EQ(Run({FolderItem(L"")}), 0);
+  // One line for the record, none for the files.
+  ASSERT_EQ(context_.Lines.size(), 1u);
+  std::wstring recordPath = recordFile;
+  EXPECT_TRUE(HasLine(FailureStart(L"Backup File", recordPath, ERROR_FILE_CORRUPT)));
+  EXPECT_EQ(ReadBytes(Backup(L"huge.bin")), "h");
+  EXPECT_EQ(ReadBytes(Backup(L"most.bin")), "m");
+  EXPECT_FALSE(Exists(Backup(L"most.bin.split01")));
+  // The old parts are looked for up to the first that is not there.
+  EXPECT_LE(counter.Total(), 60);
+}
+
+TEST_F(BackupRunTest, OverlappingSelectionsTakeEachFileOnce) {
+  MakeFolder(L"d1");
+  MakeFolder(L"d1\\sub");
+  MakeFile(L"d1\\a.txt", "a");
+  MakeFile(L"d1\\sub\\b.txt", "b");
+  MakeFile(L"d1\\sub\\c.txt", "c");
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> items;
+  } cases[] = {
+      {"folder, then a folder in it", {FolderItem(L"d1"), FolderItem(L"d1\\sub")}},
+      {"folder in it first", {FolderItem(L"d1\\sub"), FolderItem(L"d1")}},
+      {"folder, then a file in it", {FolderItem(L"d1"), Item(L"d1\\sub\\b.txt")}},
+      {"file first", {Item(L"d1\\sub\\b.txt"), Item(L"d1\\a.txt"), FolderItem(L"d1")}},
+      {"the drive and everything twice", {FolderItem(L""), FolderItem(L"d1"), Item(L"d1\\a.txt"), FolderItem(L"")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyDrive(target_);
+    ASSERT_EQ(Run(c.items), 0);
+    EXPECT_TRUE(context_.Lines.empty());
+    EXPECT_EQ(context_.Step->Found, 3);
+    EXPECT_EQ(context_.Step->Processed, 3);
+    EXPECT_EQ(context_.Step->StepTotal, 3u);
+    std::vector<std::wstring> copies = context_.Copies;
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::wstring>{Backup(L"d1\\a.txt"), Backup(L"d1\\sub\\b.txt"),
+                                                 Backup(L"d1\\sub\\c.txt")}));
+  }
+}
+
+// Where the target keeps access lists, the backup root gets the Users group's grant
+// once per run and no file or folder gets one; where it does not, no grant is asked.
+TEST_F(BackupRunTest, UsersAreGrantedOnceOnTheBackupRootOnlyWhereAccessListsAreKept) {
+  for (int i = 0; i < 20; ++i) MakeFile(L"f" + std::to_wstring(i) + L".txt", "x");
+  MakeFolder(L"sub");
+  MakeFile(L"sub\\g.txt", "g");
+  for (const char* fileSystem : {"NTFS", "FAT32", "exFAT"}) {
+    SCOPED_TRACE(fileSystem);
+    EmptyDrive(target_);
+    clScopedVolume volume(fileSystem);
+    clFileCallCounter counter;
+    ASSERT_EQ(Run({FolderItem(L"")}), 0);
+    EXPECT_EQ(context_.Step->Processed, 21);
+    EXPECT_EQ(counter.Count("GrantUsersInheritedAccessA"), std::string(fileSystem) == "NTFS" ? 1 : 0);
+    EXPECT_EQ(counter.Count("GetVolumeInformationA"), 1);
+    // A new small file: its source opened and read, its copy made, written, timed, closed.
+    EXPECT_EQ(counter.Count("CreateFileW"), 2 * 21);
+    EXPECT_EQ(counter.Count("MoveFileW"), 0);
+  }
 }

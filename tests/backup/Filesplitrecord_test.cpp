@@ -64,20 +64,29 @@ TEST_F(SplitRecordTest, LoadKeepsTheValidEntriesAndNeverTouchesTheFile) {
     const char* what;
     std::string bytes;
     std::vector<std::wstring> names;
+    int dropped;
   } cases[] = {
       {"three entries and a tail", Bytes({good, zip, MakeEntry(L"D\\x", 2, 3 * kGiB, 0)}, 10),
-       {L"C\\Data\\video.img", L"C\\Data\\a.zip", L"D\\x"}},
-      {"no whole entry", Bytes({}, 2062), {}},
-      {"empty file", "", {}},
-      {"part count 1", Bytes({MakeEntry(L"C\\one", 1, 3 * kGiB, 0), good}), {L"C\\Data\\video.img"}},
-      {"negative part count", Bytes({MakeEntry(L"C\\neg", -3, 3 * kGiB, 0), zip}), {L"C\\Data\\a.zip"}},
-      {"size 0", Bytes({good, MakeEntry(L"C\\zero", 2, 0, 0)}), {L"C\\Data\\video.img"}},
-      {"empty name", Bytes({MakeEntry(L"", 2, 3 * kGiB, 0), zip}), {L"C\\Data\\a.zip"}},
-      {"name without NUL", Bytes({noNul, good}), {L"C\\Data\\video.img"}},
-      {"unknown kind", Bytes({MakeEntry(L"C\\k", 2, 3 * kGiB, 2), good}), {L"C\\Data\\video.img"}},
-      {"count not what the size needs", Bytes({MakeEntry(L"C\\few", 2, 5 * kGiB, 0), good}), {L"C\\Data\\video.img"}},
-      {"exactly two parts", Bytes({MakeEntry(L"C\\two", 2, 2 * kGiB + 1, 0)}), {L"C\\two"}},
-      {"part size exactly", Bytes({MakeEntry(L"C\\fits", 2, 2 * kGiB, 0)}), {}},
+       {L"C\\Data\\video.img", L"C\\Data\\a.zip", L"D\\x"}, 0},
+      {"no whole entry", Bytes({}, 2062), {}, 0},
+      {"empty file", "", {}, 0},
+      {"part count 1", Bytes({MakeEntry(L"C\\one", 1, 3 * kGiB, 0), good}), {L"C\\Data\\video.img"}, 1},
+      {"negative part count", Bytes({MakeEntry(L"C\\neg", -3, 3 * kGiB, 0), zip}), {L"C\\Data\\a.zip"}, 1},
+      {"size 0", Bytes({good, MakeEntry(L"C\\zero", 2, 0, 0)}), {L"C\\Data\\video.img"}, 1},
+      {"empty name", Bytes({MakeEntry(L"", 2, 3 * kGiB, 0), zip}), {L"C\\Data\\a.zip"}, 1},
+      {"name without NUL", Bytes({noNul, good}), {L"C\\Data\\video.img"}, 1},
+      {"unknown kind", Bytes({MakeEntry(L"C\\k", 2, 3 * kGiB, 2), good}), {L"C\\Data\\video.img"}, 1},
+      {"count not what the size needs", Bytes({MakeEntry(L"C\\few", 2, 5 * kGiB, 0), good}), {L"C\\Data\\video.img"}, 1},
+      {"exactly two parts", Bytes({MakeEntry(L"C\\two", 2, 2 * kGiB + 1, 0)}), {L"C\\two"}, 0},
+      {"part size exactly", Bytes({MakeEntry(L"C\\fits", 2, 2 * kGiB, 0)}), {}, 1},
+      // Part counts beyond what ".split01" to ".split99" can name, even when they agree
+      // with the size, and any such count of a zip entry.
+      {"the most parts", Bytes({MakeEntry(L"C\\most", 100, 199 * kGiB, 0)}), {L"C\\most"}, 0},
+      {"one part too many", Bytes({MakeEntry(L"C\\over", 101, 201 * kGiB, 0), good}), {L"C\\Data\\video.img"}, 1},
+      {"huge consistent count", Bytes({MakeEntry(L"C\\huge", 2000000000, 4000000000ull * kGiB, 0), zip}),
+       {L"C\\Data\\a.zip"}, 1},
+      {"huge zip count", Bytes({MakeEntry(L"C\\z.zip", 2000000000, 100, kSplitKindZip), good}),
+       {L"C\\Data\\video.img"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,6 +95,7 @@ TEST_F(SplitRecordTest, LoadKeepsTheValidEntriesAndNeverTouchesTheFile) {
     EXPECT_TRUE(record.LoadSplitRecord(letter_));
     EXPECT_TRUE(record.CanSave());
     EXPECT_EQ(Names(record), c.names);
+    EXPECT_EQ(record.DroppedEntries(), c.dropped);
     EXPECT_TRUE(ReadBytes(file_) == c.bytes);  // the file is never changed or deleted by a load
   }
 }
@@ -149,6 +159,10 @@ TEST_F(SplitRecordTest, HiddenFilesAreTheRecordAndTheLaterParts) {
       {L"C\\Data\\video.img", false},         {L"C\\Data\\a.zip.z01", true},
       {L"C\\Data\\a.zip.z02", false},         {L"C\\Data\\a.zip", false},
       {L"C\\Data\\other.split01", false},
+      // The run's temporary files: its folder and what is in it, the record's new copy.
+      {L"Kelvora.Orvu.Temp", true},           {L"kelvora.orvu.temp\\0000002A.tmp", true},
+      {L"Kelvora.Orvu.Split.new", true},      {L"Kelvora.Orvu.Temporary", false},
+      {L"C\\Kelvora.Orvu.Temp", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

@@ -170,4 +170,16 @@ TEST(FolderModel, AddFileByPathReadsSizeAndTimesAndKeepsALockedFileWithSizeZero)
   ASSERT_NE(locked, nullptr);
   EXPECT_EQ(locked->Size, 0u);
   EXPECT_EQ(locked->LastWriteTime.dwLowDateTime | locked->LastWriteTime.dwHighDateTime, 0u);
+  holder.Release();
+
+  // A file that another program reads and lets others read is read as the copy reads it.
+  std::wstring readPath = DriveRoot(letter) + L"being read.txt";
+  ASSERT_TRUE(WriteBytes(readPath, "being read"));
+  ASSERT_TRUE(SetFileAttributesW(readPath.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  clFileHolder reader(readPath, FILE_SHARE_READ);
+  ASSERT_TRUE(reader.Holding);
+  auto* read = static_cast<clWinFolderFile*>(AddFileByPath(&list, readPath.c_str(), static_cast<int>(readPath.size())));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Size, 10u);
+  EXPECT_EQ(read->Attributes & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }

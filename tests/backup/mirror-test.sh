@@ -26,14 +26,20 @@ echo "svi" > "$src/System Volume Information/y"
 : > "$src/Data/empty.txt"
 head -c 3500000 /dev/urandom > "$src/Data/sub/deeper/large.bin"
 ln -s .. "$src/Data/sub/loop"                # leads back up: must not be followed
+mkdir -p "$ORVU_DRIVE_WORK/elsewhere" && echo "behind a link" > "$ORVU_DRIVE_WORK/elsewhere/data.txt"
+ln -s "$ORVU_DRIVE_WORK/elsewhere" "$src/Data/linked"  # real data: not followed either, and said so
 "$orvu_top/scripts/wine-run.sh" "C:\\windows\\system32\\attrib.exe" +h "$S:\\Data\\sub\\hidden.txt" >/dev/null 2>&1
 
 out=$(backuprun --type 0 "$T" "$S:\\*")
 echo "$out"
-grep -q "^result 0 found 8 processed 8 failed 0 copied 8 " <<<"$out" || fail "first run: $out"
-diff -r -x .git -x PAGEFILE.SYS -x hiberfil.sys -x RECYCLER -x "System Volume Information" -x loop \
+grep -q "^result 0 found 8 processed 8 failed 2 copied 8 " <<<"$out" || fail "first run: $out"
+# Each folder that is a link gets a line that says it was not followed (code 681).
+for link in 'Data\sub\loop' 'Data\linked'; do
+  grep -qF "fail: Search Folder [$S:\\$link] fail(681)" <<<"$out" || fail "no line for the link $link: $out"
+done
+diff -r -x .git -x PAGEFILE.SYS -x hiberfil.sys -x RECYCLER -x "System Volume Information" -x loop -x linked \
   "$src" "$backup" || fail "the backup differs from the source"
-for gone in .git PAGEFILE.SYS hiberfil.sys RECYCLER "System Volume Information" sub/loop Data/.git Data/sub/loop; do
+for gone in .git PAGEFILE.SYS hiberfil.sys RECYCLER "System Volume Information" sub/loop Data/.git Data/sub/loop Data/linked; do
   [ ! -e "$backup/$gone" ] || fail "$gone was backed up"
 done
 [ -d "$backup/empty folder" ] || fail "the empty folder is missing"
@@ -43,11 +49,13 @@ grep -q " H " <<<"$attrs" || fail "hidden attribute lost: $attrs"
 
 # Changed only: nothing to copy, then exactly the touched file.
 out=$(backuprun --type 1 "$T" "$S:\\*")
-grep -q "processed 8 failed 0 copied 0 " <<<"$out" || fail "second run copied: $out"
+grep -q "processed 8 failed 2 copied 0 " <<<"$out" || fail "second run copied: $out"
 touch -d "+1 minute" "$src/Données/résumé.txt"
 out=$(backuprun --type 1 "$T" "$S:\\*")
-grep -q "processed 8 failed 0 copied 1 " <<<"$out" || fail "third run: $out"
-# A FAT target keeps times in 2-second steps: rounded backup times are still the same.
+grep -q "processed 8 failed 2 copied 1 " <<<"$out" || fail "third run: $out"
+# A FAT or exFAT target keeps times in 2-second steps: rounded backup times are still the
+# same there, while NTFS compares them exactly (the file system's name decides, whatever
+# the partition type).
 python3 - "$src" "$backup" <<'PY'
 import os, sys
 src, backup = sys.argv[1:]
@@ -58,8 +66,10 @@ for root, dirs, files in os.walk(backup):
         t = os.stat(s).st_mtime_ns
         os.utime(b, ns=(t, (t // 2_000_000_000 + 1) * 2_000_000_000))
 PY
-out=$(backuprun --type 1 "$T" "$S:\\*")
-grep -q "processed 8 failed 0 copied 0 " <<<"$out" || fail "rounded times copied again: $out"
-out=$(backuprun --type 1 --partition 7 "$T" "$S:\\*")
-grep -q "processed 8 failed 0 copied 8 " <<<"$out" || fail "NTFS compares exact times: $out"
+for fs in FAT32 exFAT; do
+  out=$(backuprun --type 1 --partition 7 --volume-fs $fs "$T" "$S:\\*")
+  grep -q "processed 8 failed 2 copied 0 " <<<"$out" || fail "rounded times copied again on $fs: $out"
+done
+out=$(backuprun --type 1 --partition 12 --volume-fs NTFS "$T" "$S:\\*")
+grep -q "processed 8 failed 2 copied 8 " <<<"$out" || fail "NTFS compares exact times: $out"
 echo "mirror-test: passed"

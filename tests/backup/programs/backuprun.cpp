@@ -1,15 +1,19 @@
 // Runs the real backup run from the command line, for the shell-driven tests and the
 // benchmark:
 //   orvu_backuprun.exe [--type N] [--partition N] [--part-size N] [--exclude-drive X]
-//                      [--hide 0|1] [--cancel-after-chunks N] TARGET ITEM...
+//                      [--hide 0|1] [--cancel-after-chunks N] [--volume-fs NAME]
+//                      [--count-calls 1] TARGET ITEM...
 // TARGET is the target drive letter, ITEM a selection path ("X:\dir\*", "X:\*" or a
-// file). Prints every failure line as "fail: LINE" (UTF-8), then one summary line
-// "result R found F processed P failed X copied C bytes B". Exit code 0 when the run
-// returned 0, else 1.
+// file). --volume-fs makes every volume report that file system (NTFS with access
+// lists, any other name without). --count-calls counts the calls through the engine's
+// file-call table and prints them as one line "calls TOTAL SLOT=N ...". Prints every
+// failure line as "fail: LINE" (UTF-8), then one summary line "result R found F
+// processed P failed X copied C bytes B". Exit code 0 when the run returned 0, else 1.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "common/Clsystemapi.h"
@@ -17,6 +21,7 @@
 #include "main/backup/Clfilesplitrecord.h"
 #include "main/backup/Filebackupfun.h"
 #include "tests/backup/Backuptestsupport.h"
+#include "tests/backup/Filecalls.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ void PrintUtf8(const std::wstring& text) {
 
 int Usage() {
   std::fputs("usage: orvu_backuprun [--type N] [--partition N] [--part-size N] [--exclude-drive X] "
-             "[--hide 0|1] [--cancel-after-chunks N] TARGET ITEM...\n",
+             "[--hide 0|1] [--cancel-after-chunks N] [--volume-fs NAME] [--count-calls 1] TARGET ITEM...\n",
              stderr);
   return 2;
 }
@@ -44,6 +49,8 @@ int wmain(int argc, wchar_t** argv) {
   context.TargetPartitionType = 0x0C;  // FAT32 unless told otherwise
   uint64_t partSize = SplitPartSize;
   int cancelAfterChunks = 0;
+  std::unique_ptr<clScopedVolume> volume;
+  bool countCalls = false;
   int i = 1;
   for (; i + 1 < argc && std::wcsncmp(argv[i], L"--", 2) == 0; i += 2) {
     std::wstring option = argv[i];
@@ -60,6 +67,12 @@ int wmain(int argc, wchar_t** argv) {
       context.HideBackupFolder = value[0] == L'1';
     } else if (option == L"--cancel-after-chunks") {
       cancelAfterChunks = static_cast<int>(std::wcstol(value, nullptr, 0));
+    } else if (option == L"--volume-fs") {
+      char name[32] = {};
+      WideCharToMultiByte(CP_ACP, 0, value, -1, name, sizeof(name) - 1, nullptr, nullptr);
+      volume = std::make_unique<clScopedVolume>(name);
+    } else if (option == L"--count-calls") {
+      countCalls = value[0] == L'1';
     } else {
       return Usage();
     }
@@ -75,7 +88,15 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   clScopedOverride<uint64_t> part(SplitPartSize, partSize);
+  std::unique_ptr<clFileCallCounter> counter;
+  if (countCalls) counter = std::make_unique<clFileCallCounter>();
   int result = RunFileBackup(context);
+  if (counter) {
+    std::printf("calls %d", counter->Total());
+    for (const auto& [slot, count] : counter->Counts()) std::printf(" %s=%d", slot.c_str(), count);
+    std::printf("\n");
+    counter.reset();
+  }
   for (const std::wstring& line : context.Lines) {
     PrintUtf8(L"fail: " + line + L"\n");
   }
