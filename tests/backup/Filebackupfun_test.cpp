@@ -544,6 +544,20 @@ TEST_F(BackupRunTest, ACommitCutBetweenPartMovesIsRepairedByTheNextChangedOnlyRu
       EXPECT_FALSE(Exists(DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Temp"));
     }
   }
+  // A part that went missing or came short otherwise is noticed as well, though the
+  // first part and the record are as they were.
+  for (bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "missing part" : "short part");
+    std::wstring second = Backup(L"big.bin") + SplitPartPath(L"", 1);
+    if (remove) {
+      ASSERT_TRUE(DeleteFileW(second.c_str()));
+    } else {
+      ASSERT_TRUE(WriteBytes(second, "short"));
+    }
+    ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+    EXPECT_EQ(context_.Copies.size(), 1u);
+    EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) + ReadBytes(second) == Pattern(2 * kMiB - 3, 12));
+  }
 }
 
 namespace {

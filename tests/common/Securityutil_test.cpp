@@ -14,14 +14,14 @@ namespace {
 
 // The descriptor that a grant for the Users group with modify rights makes of a
 // descriptor given in the system's own text form, back in that form (DACL only).
-std::string GrantedSddl(const char* oldSddl) {
+std::string GrantedSddl(const char* oldSddl, BYTE aceFlags = 0) {
   PSECURITY_DESCRIPTOR old = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(oldSddl, SDDL_REVISION_1, &old, nullptr)) {
     return "bad input " + std::to_string(GetLastError());
   }
   SECURITY_DESCRIPTOR sd;
   PACL acl = nullptr;
-  DWORD rc = BuildGrantDescriptor(old, UsersGroupSid(), kUsersModifyAccess, &sd, &acl);
+  DWORD rc = BuildGrantDescriptor(old, UsersGroupSid(), kUsersModifyAccess, &sd, &acl, aceFlags);
   LocalFree(old);
   if (rc != 0) return "build failed " + std::to_string(rc);
   char* text = nullptr;
@@ -72,6 +72,35 @@ TEST(GrantDescriptor, WithoutSetSecurityDescriptorControlTheInheritanceStateIsDr
   EXPECT_EQ(GrantedSddl("D:AI(A;ID;FA;;;SY)"), "D:" NEW_ENTRY "(A;ID;FA;;;SY)");
 }
 
+// The grant on a backup root: the same place in the list, inherited by files and folders.
+TEST(GrantDescriptor, AnInheritedGrantCarriesTheInheritanceFlags) {
+  EXPECT_EQ(GrantedSddl("D:AI(A;;FA;;;WD)(A;;FR;;;BU)(A;ID;FA;;;SY)", OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+            "D:ARAI(A;;FA;;;WD)(A;OICI;0x1301bf;;;BU)(A;ID;FA;;;SY)");
+}
+
+TEST(GrantDescriptor, AnInheritedGrantIsRecognisedOnlyWhenItReachesFilesAndFolders) {
+  struct Case {
+    const char* sddl;
+    bool holds;
+  } cases[] = {
+      {"D:(A;OICI;0x1301bf;;;BU)", true},        {"D:(A;ID;FA;;;SY)(A;OICIID;FA;;;BU)", true},
+      {"D:(A;OICI;FR;;;BU)", false},             {"D:(A;;0x1301bf;;;BU)", false},
+      {"D:(A;CI;0x1301bf;;;BU)", false},         {"D:(A;OICIIO;0x1301bf;;;BU)", false},
+      {"D:(D;OICI;0x1301bf;;;BU)", false},       {"D:(A;OICI;0x1301bf;;;WD)", false},
+      {"D:", false},
+  };
+  for (const Case& c : cases) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.sddl, SDDL_REVISION_1, &sd, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &acl, &defaulted));
+    EXPECT_EQ(HoldsInheritedGrant(acl, UsersGroupSid(), kUsersModifyAccess), c.holds) << c.sddl;
+    LocalFree(sd);
+  }
+  EXPECT_FALSE(HoldsInheritedGrant(nullptr, UsersGroupSid(), kUsersModifyAccess));
+}
+
 TEST(UsersGroup, IsTheBuiltInGroupWhateverItsName) {
   char* text = nullptr;
   ASSERT_TRUE(ConvertSidToStringSidA(UsersGroupSid(), &text));
@@ -117,6 +146,10 @@ TEST_F(GrantOnFile, GrantsByGroupAndByNameAndReportsLookupAndPathErrors) {
   // Folders are given with a trailing backslash.
   std::string folder = path_.substr(0, path_.find_last_of('\\') + 1);
   EXPECT_EQ(GrantUsersFullAccessA(folder.c_str()), 0u) << folder;
+  // The inherited grant on a folder, asked twice; a missing folder gives its error.
+  EXPECT_EQ(GrantUsersInheritedAccessA(folder.c_str()), 0u);
+  EXPECT_EQ(GrantUsersInheritedAccessA(folder.c_str()), 0u);
+  EXPECT_EQ(GrantUsersInheritedAccessA(missing.c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(GrantOnFile, DoesNothingOnWindows9x) {
@@ -127,6 +160,7 @@ TEST_F(GrantOnFile, DoesNothingOnWindows9x) {
   EXPECT_EQ(GrantUsersFullAccessA(missing.c_str()), 0u);
   EXPECT_EQ(GrantUsersFullAccessW(L"C:\\orvu missing"), 0u);
   EXPECT_EQ(GrantFileAccessA(missing.c_str(), "Orvu No Such Account", GENERIC_ALL), 0u);
+  EXPECT_EQ(GrantUsersInheritedAccessA(missing.c_str()), 0u);
 }
 
 // The token's attributes for a privilege, or -1 when the token lacks it.
