@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark of the backup run (not a test; scripts/test.sh does not run it). Generates a
-# tree of 10,000 small files and one 1 GiB file on a mapped source drive and copies each
-# (three times, the median counts) to a mapped target drive three ways: the real run (orvu_backuprun.exe, every file
-# copied), Wine's robocopy and Wine's xcopy. Prints files per second for the tree, MB
-# per second for the large file, and the ratios of the run to the other two.
+# tree of 10,000 small files and one 1 GiB file on a mapped source drive and copies
+# them to a mapped target drive three ways: the real run (orvu_backuprun.exe, every
+# file copied), Wine's xcopy and a native cp on the Linux side. Then a "changed only"
+# pass with nothing changed over the full target: the run with backup type 1 against
+# xcopy /D and cp -u. Each figure is the median of 3, the three ways taking turns in
+# every round so that the machine's load falls on all of them alike. Prints the times,
+# the speed ratios ours/xcopy and ours/cp (above 1: ours is faster), and the calls
+# that one small file costs through the engine's file-call table.
 #   scripts/bench-backup.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,64 +49,80 @@ small_bytes=$(du -sb "$src/small" | cut -f1)
 sync
 
 now() { date +%s.%N; }
-declare -A seconds
-# time_it NAME COMMAND...: runs the command three times into an empty target and keeps
-# the median of its wall-clock seconds (the page cache and the disk's write-back make
-# single runs vary).
-time_it() {
-  local name=$1 start end i times=()
+declare -A times
+# timed NAME COMMAND...: runs the command once and adds its wall-clock seconds to NAME.
+timed() {
+  local name=$1 start end
   shift
-  for i in 1 2 3; do
-    rm -rf "${dst:?}"/*
-    sync
-    start=$(now)
-    "$@" >/dev/null 2>&1 || { echo "bench: $name failed" >&2; exit 1; }
-    end=$(now)
-    times+=("$(python3 -c "print($end - $start)")")
-  done
-  seconds[$name]=$(printf '%s\n' "${times[@]}" | sort -g | sed -n 2p)
+  start=$(now)
+  "$@" >/dev/null 2>&1 || { echo "bench: $name failed" >&2; exit 1; }
+  end=$(now)
+  times[$name]="${times[$name]:-} $(python3 -c "print($end - $start)")"
 }
-# robocopy's exit codes below 8 all mean success (1: files were copied). Wine 8's
-# robocopy is only a stub that copies nothing: its figures are then left out.
-robocopy_works=1
-robocopy_ok() {
-  local rc=0
-  wine robocopy "$@" || rc=$?
-  [ $rc -lt 8 ] || robocopy_works=0
-  return 0
-}
-# The run program answers 0 for a run that ended normally, failed files or not.
+fresh() { rm -rf "${dst:?}"/*; sync; }
+# The run program answers 0 for a run that ended normally; no file may fail here.
 run_ok() { wine "$run" "$@" 2>/dev/null | tr -d '\r' | grep -q "^result 0 .* failed 0 "; }
-time_it run-small run_ok --type 0 --partition 7 "$T" "$S:\\small\\*"
-[ "$(find "$dst/ORVU/$S/small" -type f | wc -l)" = 10000 ] || { echo "bench: the run did not copy every file" >&2; exit 1; }
-time_it robocopy-small robocopy_ok "$S:\\small" "$T:\\robocopy" /E
-time_it xcopy-small wine xcopy "$S:\\small" "$T:\\xcopy\\" /E /I /Q /Y
-time_it run-large run_ok --type 0 --partition 7 "$T" "$S:\\large\\one.bin"
-cmp -s "$src/large/one.bin" "$dst/ORVU/$S/large/one.bin" || { echo "bench: the large copy differs" >&2; exit 1; }
-time_it robocopy-large robocopy_ok "$S:\\large" "$T:\\robocopy" one.bin
-time_it xcopy-large wine xcopy "$S:\\large\\one.bin" "$T:\\xcopy\\" /I /Q /Y
 
-python3 - "$robocopy_works" "$small_bytes" "${seconds[run-small]}" "${seconds[robocopy-small]}" "${seconds[xcopy-small]}" \
-  "${seconds[run-large]}" "${seconds[robocopy-large]}" "${seconds[xcopy-large]}" <<'PY'
+for round in 1 2 3; do
+  echo "bench: round $round"
+  # Everything copied into an empty target.
+  fresh; timed run-small run_ok --type 0 "$T" "$S:\\small\\*"
+  [ "$(find "$dst/ORVU/$S/small" -type f | wc -l)" = 10000 ] || { echo "bench: the run did not copy every file" >&2; exit 1; }
+  fresh; timed xcopy-small wine xcopy "$S:\\small" "$T:\\xcopy\\" /E /I /Q /Y
+  fresh; timed cp-small cp -r "$src/small" "$dst/cp"
+  # Changed only, nothing changed: each over its own full copy.
+  fresh
+  run_ok --type 0 "$T" "$S:\\small\\*"
+  wine xcopy "$S:\\small" "$T:\\xcopy\\" /E /I /Q /Y >/dev/null 2>&1
+  cp -r --preserve=timestamps "$src/small" "$dst/cp"
+  sync
+  timed run-changed run_ok --type 1 "$T" "$S:\\small\\*"
+  out=$(wine "$run" --type 1 "$T" "$S:\\small\\*" 2>/dev/null | tr -d '\r')
+  grep -q " copied 0 " <<<"$out" || { echo "bench: the changed-only pass copied files: $out" >&2; exit 1; }
+  timed xcopy-changed wine xcopy "$S:\\small" "$T:\\xcopy\\" /E /I /Q /Y /D
+  timed cp-changed cp -ru --preserve=timestamps "$src/small" "$dst/cp"
+  # The large file.
+  fresh; timed run-large run_ok --type 0 "$T" "$S:\\large\\one.bin"
+  cmp -s "$src/large/one.bin" "$dst/ORVU/$S/large/one.bin" || { echo "bench: the large copy differs" >&2; exit 1; }
+  fresh; timed xcopy-large wine xcopy "$S:\\large\\one.bin" "$T:\\xcopy\\" /I /Q /Y
+  fresh; timed cp-large cp "$src/large/one.bin" "$dst/one.bin"
+done
+
+# What one small file costs: the calls through the engine's file-call table.
+fresh
+calls=$(wine "$run" --type 0 --count-calls 1 "$T" "$S:\\small\\*" 2>/dev/null | tr -d '\r' | grep '^calls ')
+calls_changed=$(wine "$run" --type 1 --count-calls 1 "$T" "$S:\\small\\*" 2>/dev/null | tr -d '\r' | grep '^calls ')
+
+median() { printf '%s\n' $1 | sort -g | sed -n 2p; }
+args=()
+for name in run-small xcopy-small cp-small run-changed xcopy-changed cp-changed run-large xcopy-large cp-large; do
+  args+=("$name=$(median "${times[$name]}")")
+done
+python3 - "$small_bytes" "$calls" "$calls_changed" "${args[@]}" <<'PY'
 import sys
-robocopy = sys.argv[1] == "1"
-small_bytes = int(sys.argv[2])
-rs, os_, xs, rl, ol, xl = map(float, sys.argv[3:])
+small_bytes = int(sys.argv[1])
+calls, calls_changed = sys.argv[2], sys.argv[3]
+t = dict(a.split("=") for a in sys.argv[4:])
+t = {k: float(v) for k, v in t.items()}
 mb = 1073741824 / 1e6
-print(f"10,000 small files ({small_bytes / 1e6:.1f} MB):")
-tools = (("backup run", rs, rl), ("robocopy", os_, ol), ("xcopy", xs, xl))
-for name, t, _ in tools:
-    if name == "robocopy" and not robocopy:
-        print("  robocopy   not available (Wine's robocopy is a stub that copies nothing)")
-        continue
-    print(f"  {name:10} {t:7.2f} s  {10000 / t:8.0f} files/s  {small_bytes / 1e6 / t:7.1f} MB/s")
+print(f"10,000 small files ({small_bytes / 1e6:.1f} MB), median of 3:")
+for name in ("run", "xcopy", "cp"):
+    s = t[f"{name}-small"]
+    print(f"  {name:6} {s:7.2f} s  {10000 / s:8.0f} files/s")
+print("changed only, nothing changed (run type 1, xcopy /D, cp -u):")
+for name in ("run", "xcopy", "cp"):
+    print(f"  {name:6} {t[f'{name}-changed']:7.2f} s")
 print("1 GiB file:")
-for name, _, t in tools:
-    if name == "robocopy" and not robocopy:
-        continue
-    print(f"  {name:10} {t:7.2f} s  {mb / t:8.1f} MB/s")
-ratios = f"small files {xs / rs:.2f}x xcopy, large file {xl / rl:.2f}x xcopy"
-if robocopy:
-    ratios += f"; small files {os_ / rs:.2f}x robocopy, large file {ol / rl:.2f}x robocopy"
-print("speed of the backup run relative to: " + ratios)
+for name in ("run", "xcopy", "cp"):
+    s = t[f"{name}-large"]
+    print(f"  {name:6} {s:7.2f} s  {mb / s:8.1f} MB/s")
+print("speed ratios, ours/xcopy and ours/native cp (above 1: ours is faster):")
+for what in ("small", "changed", "large"):
+    r = t[f"run-{what}"]
+    print(f"  {what:8} ours/xcopy {t[f'xcopy-{what}'] / r:5.2f}   ours/cp {t[f'cp-{what}'] / r:6.3f}")
+for label, line in (("copy", calls), ("changed only", calls_changed)):
+    parts = line.split()
+    total = int(parts[1])
+    detail = " ".join(f"{k}={int(v) / 10000:.2f}" for k, v in (p.split("=") for p in parts[2:]))
+    print(f"calls per file through the file-call table, {label}: {total / 10000:.2f} ({detail})")
 PY
