@@ -43,26 +43,38 @@ BOOL SetFileSecurityT(const wchar_t* path, PSECURITY_DESCRIPTOR sd) {
   return SetFileSecurityW(path, DACL_SECURITY_INFORMATION, sd);
 }
 
-// Reads the path's descriptor, builds the granted one and writes it back. The file's
-// security stays as it was when any step fails.
+// The path's descriptor with its access list, in a MemAllocZero block in *sd; 0 or the
+// error (*sd null).
 template <class Ch>
-DWORD GrantSidAccess(const Ch* path, PSID sid, DWORD mask) {
+DWORD ReadFileDacl(const Ch* path, PSECURITY_DESCRIPTOR* sd) {
+  *sd = nullptr;
   DWORD needed = 0;
   SetLastError(0);
   if (GetFileSecurityT(path, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
     return StepError();
   }
-  PSECURITY_DESCRIPTOR oldSd = MemAllocZero(needed);
-  if (!oldSd) return ERROR_INSUFFICIENT_BUFFER;
-  DWORD rc = 0;
+  PSECURITY_DESCRIPTOR block = MemAllocZero(needed);
+  if (!block) return ERROR_INSUFFICIENT_BUFFER;
+  if (!GetFileSecurityT(path, block, needed, &needed)) {
+    DWORD rc = StepError();
+    MemFree(block);
+    return rc;
+  }
+  *sd = block;
+  return 0;
+}
+
+// Reads the path's descriptor, builds the granted one and writes it back. The file's
+// security stays as it was when any step fails.
+template <class Ch>
+DWORD GrantSidAccess(const Ch* path, PSID sid, DWORD mask) {
+  PSECURITY_DESCRIPTOR oldSd;
+  DWORD rc = ReadFileDacl(path, &oldSd);
+  if (rc != 0) return rc;
   SECURITY_DESCRIPTOR newSd;
   PACL newAcl = nullptr;
-  if (!GetFileSecurityT(path, oldSd, needed, &needed)) {
-    rc = StepError();
-  } else {
-    rc = BuildGrantDescriptor(oldSd, sid, mask, &newSd, &newAcl);
-    if (rc == 0 && !SetFileSecurityT(path, &newSd)) rc = StepError();
-  }
+  rc = BuildGrantDescriptor(oldSd, sid, mask, &newSd, &newAcl);
+  if (rc == 0 && !SetFileSecurityT(path, &newSd)) rc = StepError();
   MemFree(newAcl);
   MemFree(oldSd);
   return rc;
@@ -258,21 +270,15 @@ bool HoldsInheritedGrant(PACL acl, PSID sid, DWORD mask) {
 
 DWORD GrantUsersInheritedAccessA(const char* path) {
   if (!IsWindowsNt()) return 0;
-  DWORD needed = 0;
-  SetLastError(0);
-  if (GetFileSecurityT(path, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-    return StepError();
-  }
-  PSECURITY_DESCRIPTOR oldSd = MemAllocZero(needed);
-  if (!oldSd) return ERROR_INSUFFICIENT_BUFFER;
+  PSECURITY_DESCRIPTOR oldSd;
+  DWORD rc = ReadFileDacl(path, &oldSd);
+  if (rc != 0) return rc;
   PSID sid = UsersGroupSid();
-  DWORD rc = 0;
   BOOL present = FALSE, defaulted = FALSE;
   PACL oldAcl = nullptr;
   SECURITY_DESCRIPTOR newSd;
   PACL newAcl = nullptr;
-  if (!GetFileSecurityT(path, oldSd, needed, &needed) ||
-      !GetSecurityDescriptorDacl(oldSd, &present, &oldAcl, &defaulted)) {
+  if (!GetSecurityDescriptorDacl(oldSd, &present, &oldAcl, &defaulted)) {
     rc = StepError();
   } else if (!(present && HoldsInheritedGrant(oldAcl, sid, kUsersModifyAccess))) {
     rc = BuildGrantDescriptor(oldSd, sid, kUsersModifyAccess, &newSd, &newAcl,

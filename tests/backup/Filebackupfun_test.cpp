@@ -77,6 +77,18 @@ class BackupRunTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Every file below the folder, with its path from there, the temporary folder included.
+  std::vector<std::wstring> TreeBelow(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    for (const std::wstring& name : Listing(folder)) {
+      if (GetFileAttributesW((folder + L"\\" + name).c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::wstring& below : TreeBelow(folder + L"\\" + name)) files.push_back(name + L"\\" + below);
+      } else {
+        files.push_back(name);
+      }
+    }
+    return files;
+  }
   std::wstring FailureStart(const wchar_t* word, const std::wstring& path, DWORD code) {
     return std::wstring(word) + L" [" + path + L"] fail(" + std::to_wstring(code) + L")";
   }
@@ -472,26 +484,6 @@ BOOL WINAPI MoveExUnlessUnplugged(LPCSTR from, LPCSTR to, DWORD flags) {
     return FALSE;
   }
   return ::MoveFileExA(from, to, flags);
-}
-
-// Every backup file below the folder and its size, the temporary folder included.
-std::vector<std::wstring> TreeBelow(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW record;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &record);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring name = record.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      for (const std::wstring& below : TreeBelow(folder + L"\\" + name)) names.push_back(name + L"\\" + below);
-    } else {
-      names.push_back(name);
-    }
-  } while (FindNextFileW(search, &record));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace
