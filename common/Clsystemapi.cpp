@@ -8,4 +8,5 @@ clSystemApi SystemApi = {
     ::GetSystemDirectoryA,  ::RasGetErrorStringW,   ::GetSystemDefaultLCID, ::GetLocaleInfoA,
     ::GetModuleFileNameA,
     ::SystemParametersInfoA, ::MessageBoxW,
+    ::RegOpenKeyExA,        ::RegQueryValueExA,     ::RegCloseKey,
 };

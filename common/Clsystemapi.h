@@ -36,6 +36,11 @@ struct clSystemApi {
   BOOL(WINAPI* SystemParametersInfoA)(UINT action, UINT param, PVOID value, UINT winIni);
   // The system's message box, shown before the program's own dialog exists.
   int(WINAPI* MessageBoxW)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
+  // Registry reads of values that the system keeps (a device driver's description), so
+  // that a test can give the program a machine's registry.
+  LONG(WINAPI* RegOpenKeyExA)(HKEY root, LPCSTR key, DWORD options, REGSAM access, PHKEY result);
+  LONG(WINAPI* RegQueryValueExA)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+  LONG(WINAPI* RegCloseKey)(HKEY key);
 };
 
 extern clSystemApi SystemApi;

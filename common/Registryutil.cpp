@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/Clsystemapi.h"
 #include "common/Memutil.h"
 #include "common/Winverutil.h"
 
@@ -45,10 +46,23 @@ bool RegWriteStringValue(HKEY root, const char* key, const char* valueName, cons
 }
 
 std::string RegReadStringValue(HKEY root, const char* key, const char* valueName) {
-  TRegistry* reg = RegOpenKeyRO(root, key);
-  if (!reg) return std::string();
-  std::string text = reg->ReadString(valueName ? valueName : "");
-  delete reg;
+  HKEY opened = nullptr;
+  if (!key || SystemApi.RegOpenKeyExA(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::string();
+  const char* name = valueName ? valueName : "";
+  DWORD type = 0, size = 0;
+  std::string text;
+  if (SystemApi.RegQueryValueExA(opened, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    // Room for a terminator that the stored value may lack; a value that grew between
+    // the two calls is read as empty.
+    std::string buffer(size + 1, '\0');
+    if (SystemApi.RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &size) ==
+            ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      text.assign(buffer.c_str());
+    }
+  }
+  SystemApi.RegCloseKey(opened);
   return text;
 }
 

@@ -18,7 +18,9 @@ TRegistry* RegOpenKeyRW(HKEY root, const char* key, bool create);
 TRegistry* RegOpenKeyRO(HKEY root, const char* key);
 // Writes a string value; false when the key cannot be opened or the write is refused.
 bool RegWriteStringValue(HKEY root, const char* key, const char* valueName, const char* text, bool create);
-// The text of a string value; empty when the key cannot be opened or the value is missing.
+// The text of a string value (read through SystemApi, so that a test can stand in for
+// the registry); empty when the key cannot be opened or the value is missing or not a
+// string.
 std::string RegReadStringValue(HKEY root, const char* key, const char* valueName);
 
 // "DriverDesc" of a driver key (the device's CM_DRP_DRIVER text: class GUID and

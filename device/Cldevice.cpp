@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/Memutil.h"
+#include "device/Cfgmgrfun.h"
 
 clDevice::~clDevice() {
   MemFree(friendlyName_);
@@ -36,4 +37,14 @@ void clDevice::SetFriendlyName(char* name) {
   if (name == friendlyName_) return;
   MemFree(friendlyName_);
   friendlyName_ = name;
+}
+
+const char* clDevice::DevNodeDriverKey() {
+  if (!driverKey_) driverKey_ = GetDevNodeDriverKey(devNode_);
+  return driverKey_;
+}
+
+const char* clDevice::DevNodeDescription() {
+  if (!friendlyName_) friendlyName_ = GetDevNodeDescriptionA(devNode_);
+  return friendlyName_;
 }

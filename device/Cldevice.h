@@ -77,6 +77,11 @@ class clDevice : public clOrvuObjectList {
 
  protected:
   void SetFriendlyName(char* name);
+  // The driver key field, read from the device node on first use and kept.
+  const char* DevNodeDriverKey();
+  // The friendly name field, read from the device node's description on first use and
+  // kept.
+  const char* DevNodeDescription();
   void SetKind(uint16_t kind) { kind_ = kind; }
 
  private:

@@ -10,10 +10,7 @@ const char* clWinDisk::GetFriendlyName() {
   return GetVendorProduct();
 }
 
-const char* clWinDisk::GetDriverKey() {
-  if (!clDisk::GetDriverKey()) SetDriverKey(GetDevNodeDriverKey(DevNode()));
-  return clDisk::GetDriverKey();
-}
+const char* clWinDisk::GetDriverKey() { return DevNodeDriverKey(); }
 
 bool clWinDisk::AttachToParent(clDevice* candidate) {
   if (!candidate || candidate->Kind() != kKindUsbDevice) return false;

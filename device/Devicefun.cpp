@@ -16,9 +16,9 @@ const DWORD kProxyAttachRequest = 0x222040;  // device type 0x22, function 0x810
 const wchar_t kDosDevices[] = L"\\DosDevices\\";
 const DWORD kErrorNoSuchDevice = 433;  // ERROR_NO_SUCH_DEVICE
 
-}  // namespace
-
-HANDLE OpenDevice(const char* name) {
+// Opens "\\.\name" with CreateFileA; the invalid handle value for a null name or one
+// too long for the path buffer.
+HANDLE OpenDeviceName(const char* name, DWORD access, DWORD share, DWORD flags) {
   if (!name) return INVALID_HANDLE_VALUE;
   // A buffer of its own: the name may itself come from the shared scratch buffer.
   char path[1024];
@@ -26,12 +26,20 @@ HANDLE OpenDevice(const char* name) {
     SetLastError(ERROR_INVALID_NAME);  // a cut name could name another device
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE handle = DeviceApi.CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    handle = DeviceApi.CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  }
+  return DeviceApi.CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+}  // namespace
+
+HANDLE OpenDevice(const char* name) {
+  HANDLE handle = OpenDeviceName(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  if (handle == INVALID_HANDLE_VALUE) handle = OpenDeviceName(name, GENERIC_READ, FILE_SHARE_READ, 0);
   return handle;
+}
+
+HANDLE OpenDeviceOverlapped(const char* name) {
+  return OpenDeviceName(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        FILE_FLAG_OVERLAPPED);
 }
 
 void CloseDevice(HANDLE handle) {

@@ -15,6 +15,9 @@ extern uint8_t ProxyDriverInUse;
 // INVALID_HANDLE_VALUE (also for a null name). The caller closes it with CloseDevice.
 HANDLE OpenDevice(const char* name);
 void CloseDevice(HANDLE handle);
+// Opens "\\.\name" for reading and writing, shared for both, for overlapped I/O (HID
+// devices); the handle or INVALID_HANDLE_VALUE.
+HANDLE OpenDeviceOverlapped(const char* name);
 // True when the device opens, or exists but refuses this user or is busy; false only
 // when the open says the device is not there.
 bool IsDevicePresent(const char* name);

@@ -17,6 +17,7 @@ const GUID kSimGuidVolume = {0x53F5630D, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0
 const GUID kSimGuidHostController = {0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27}};
 const GUID kSimGuidHub = {0xF18A0E88, 0xC30C, 0x11D0, {0x88, 0x15, 0x00, 0xA0, 0xC9, 0x06, 0xBE, 0xD8}};
 const GUID kSimGuidUsbDevice = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+const GUID kSimGuidHid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 
 clSimMachine* clSimMachine::current_ = nullptr;
 
@@ -111,6 +112,7 @@ clSimMachine::~clSimMachine() {
   Uninstall();
   ResetWindowsVersionCache();
   for (HANDLE event : events_) ::CloseHandle(event);
+  for (auto& block : preparsed_) delete[] static_cast<char*>(block.first);
   endpoints_.clear();  // disks close and delete their images
   RemoveDirectoryW(folder_.c_str());
   current_ = nullptr;
@@ -139,7 +141,7 @@ void clSimMachine::AddInterface(clSimNode* node, const GUID& guid, const std::st
   node->interfaces.push_back(i);
 }
 
-clSimNode* clSimMachine::AddHostController(const std::string& name) {
+clSimNode* clSimMachine::AddHostController(const std::string& name, bool usb20) {
   ++controllers_;
   char id[96];
   snprintf(id, sizeof(id), "PCI\\VEN_8086&DEV_24CD&SUBSYS_00000000&REV_02\\3&61AAA01&0&%02X", 0xE0 + controllers_);
@@ -147,10 +149,12 @@ clSimNode* clSimMachine::AddHostController(const std::string& name) {
   controller->driverKey = DriverKey(kClassUsb, controllers_ * 10);
   AddInterface(controller, kSimGuidHostController);
 
-  snprintf(id, sizeof(id), "USB\\ROOT_HUB20\\4&2A3B4C%02X&0", controllers_);
+  snprintf(id, sizeof(id), "USB\\%s\\4&2A3B4C%02X&0", usb20 ? "ROOT_HUB20" : "ROOT_HUB", controllers_);
   clSimNode* hub = AddNode(controller, clSimKind::Hub, id, "USB Root Hub");
   hub->driverKey = DriverKey(kClassUsb, controllers_ * 10 + 1);
   AddInterface(hub, kSimGuidHub);
+  SetUpUsb(controller);
+  SetUpUsb(hub);
   return hub;
 }
 
@@ -163,6 +167,7 @@ clSimNode* clSimMachine::AddHub(clSimNode* parent, const std::string& name) {
   // An external hub is a USB device as well as a hub.
   AddInterface(hub, kSimGuidUsbDevice);
   AddInterface(hub, kSimGuidHub);
+  SetUpUsb(hub, 0x05E3, 0x0608);
   return hub;
 }
 
@@ -173,6 +178,7 @@ clSimNode* clSimMachine::AddUsbDevice(clSimNode* hub, WORD vendorId, WORD produc
   clSimNode* device = AddNode(hub, clSimKind::UsbDevice, id, "USB Mass Storage Device");
   device->driverKey = DriverKey(kClassUsb, 200 + usbDevices_);
   AddInterface(device, kSimGuidUsbDevice);
+  SetUpUsb(device, vendorId, productId);
   return device;
 }
 
@@ -317,6 +323,15 @@ int clSimMachine::TotalOpenHandles() const { return static_cast<int>(handles_.si
 int clSimMachine::LoadedLibraries(const std::string& name) const {
   auto it = libraryLoads_.find(Upper(name));
   return it == libraryLoads_.end() ? 0 : it->second;
+}
+
+clSimEndpoint* clSimMachine::EndpointOfHandle(HANDLE handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) {
+    ++badHandleCalls;
+    return nullptr;
+  }
+  return it->second.target;
 }
 
 clSimDisk* clSimMachine::FindDiskByNumber(DWORD number) const {

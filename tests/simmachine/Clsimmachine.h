@@ -59,6 +59,7 @@ extern const GUID kSimGuidVolume;         // {53F5630D-B6BF-11D0-94F2-00A0C91EFB
 extern const GUID kSimGuidHostController; // {3ABF6F2D-71C4-462A-8A92-1E6861E6AF27}
 extern const GUID kSimGuidHub;            // {F18A0E88-C30C-11D0-8815-00A0C906BED8}
 extern const GUID kSimGuidUsbDevice;      // {A5DCBF10-6530-11D2-901F-00C04FB951ED}
+extern const GUID kSimGuidHid;            // {4D1E55B2-F16F-11CF-88CB-001111000030}, what HidD_GetHidGuid gives
 
 enum class clSimKind { Root, Controller, Hub, UsbDevice, Disk, Volume, Other };
 
@@ -66,6 +67,40 @@ struct clSimInterface {
   GUID guid;
   std::string path;    // as Windows reports it, with its "\\?\" prefix
   bool active = true;  // an inactive interface stays registered but is not listed
+};
+
+// ---- USB (Clsimusb.cpp) ----
+
+// A node's place on the USB bus as the hub requests show it. Host controllers, hubs and
+// USB devices carry one; the builders fill it in, and a test changes it at will (the
+// hub requests read it at every call).
+struct clSimUsb {
+  // A controller: it also opens as "HCDn" (-1: only through its interface); the last
+  // address it gave a device on its bus.
+  int hcdNumber = -1;
+  USHORT lastAddress = 0;
+  // A hub: its downstream ports (bNbrPorts) and the type byte of its hub descriptor.
+  UCHAR ports = 4;
+  UCHAR hubDescriptorType = 0x29;
+  // A hub or device on a port: the port of the parent hub (1-based), its address (0
+  // until the hub has enumerated it) and the ConnectionStatus its port reports while the
+  // node is present (a port without a present node reports NoDeviceConnected).
+  ULONG port = 0;
+  USHORT address = 0;
+  ULONG status = 1;  // DeviceConnected
+  bool lowSpeed = false;
+  // Its device descriptor and string descriptors (US English, by index); rawStrings are
+  // sent as they are, for devices that answer broken descriptors.
+  USHORT bcdUSB = 0x200;
+  USHORT vendorId = 0, productId = 0, bcdDevice = 0x0100;
+  UCHAR iManufacturer = 1, iProduct = 2, iSerialNumber = 3;
+  std::map<UCHAR, std::string> strings;
+  std::map<UCHAR, std::vector<uint8_t>> rawStrings;
+  // Faults of the name replies about this node (a controller's driver key and root-hub
+  // name, a connection's driver key): names sent without their terminator, or an
+  // ActualLength of the test's choice in place of the true one.
+  bool unterminatedNames = false;
+  ULONG reportedNameLength = 0;
 };
 
 // One device node. Registry properties that are empty do not exist on the node.
@@ -82,6 +117,11 @@ struct clSimNode {
   clSimEndpoint* endpoint = nullptr;  // the device that opens under this node's names
   bool present = true;
   bool vetoEject = false;  // an eject or remove of this node is refused
+  // ---- USB and registry (Clsimusb.cpp, Clsimregistry.cpp) ----
+  clSimUsb usb;
+  // "DriverDesc" under its driver key in the device class branch of the registry (none
+  // when empty).
+  std::string driverDescription;
 };
 
 // Injected faults of one device; each count is used up one request at a time.
@@ -384,6 +424,21 @@ struct clSimLetter {
   uint64_t totalBytes = 0, freeBytes = 0;
 };
 
+// ---- HID (Clsimhid.cpp) ----
+
+// A HID-class device, answering HID.DLL's functions for a handle opened on its HID
+// interface path. Its keyboard-like refusal of opens is SetOpenError(path, 5).
+class clSimHid : public clSimEndpoint {
+ public:
+  explicit clSimHid(clSimMachine& machine) : clSimEndpoint(machine) {}
+
+  USHORT vendorId = 0x152D, productId = 0x2339, versionNumber = 0x0100;
+  USHORT usagePage = 0xFF00, usage = 0x0001;
+  USHORT inputReportLength = 9, outputReportLength = 9, featureReportLength = 0;
+  // HidD_GetAttributes, HidD_GetPreparsedData and HidP_GetCaps fail for this device.
+  bool failAttributes = false, failPreparsedData = false, failCaps = false;
+};
+
 struct clSimDiskSpec {
   uint64_t sectorCount = 2 * 1024 * 1024;  // 1 GiB
   std::string vendor = "ACME    ";
@@ -415,8 +470,9 @@ class clSimMachine {
                      const std::string& description);
   // An interface of the node; without a path, the one Windows builds from the instance id.
   void AddInterface(clSimNode* node, const GUID& guid, const std::string& path = "", bool active = true);
-  // A PCI USB host controller with its root hub (returned as the hub).
-  clSimNode* AddHostController(const std::string& name);
+  // A PCI USB host controller with its root hub (returned as the hub): a USB 2.0
+  // controller ("ROOT_HUB20") or, with usb20 false, a USB 1.1 one ("ROOT_HUB").
+  clSimNode* AddHostController(const std::string& name, bool usb20 = true);
   clSimNode* AddHub(clSimNode* parent, const std::string& name);
   clSimNode* AddUsbDevice(clSimNode* hub, WORD vendorId, WORD productId, const std::string& serial);
   // A disk under a USB device (or any node), with a disk interface and an image file.
@@ -426,6 +482,17 @@ class clSimMachine {
                          char letter);
   // A letter with no volume of the machine behind it.
   void AddLetter(char letter, const clSimLetter& info);
+  // ---- USB and HID (Clsimusb.cpp, Clsimhid.cpp) ----
+  // An interface of a composite USB device ("USB\VID_v&PID_p&MI_nn"), the node that its
+  // disk or HID hangs on.
+  clSimNode* AddUsbInterface(clSimNode* device, int number, const std::string& description);
+  // A HID below a node (a USB interface, say), opening under its HID interface path.
+  clSimHid* AddHid(clSimNode* parent, USHORT vendorId, USHORT productId);
+  // The controller also opens as "HCDn"; a negative number: only through its interface.
+  void SetHcdNumber(clSimNode* controller, int number);
+  // The name a controller reports for its root hub: the root hub's interface path
+  // without "\\?\", its instance id in the case Windows keeps it.
+  static std::string RootHubName(const clSimNode* rootHub);
   // The proxy driver; installed unless a test says otherwise.
   clSimProxyDriver* Proxy() { return proxy_; }
 
@@ -445,6 +512,9 @@ class clSimMachine {
     return processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 || processorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
   }
   int failCreateEvents = 0;  // CreateEventA calls that fail
+  // ---- HID.DLL (Clsimhid.cpp) ----
+  bool hidMissing = false;
+  std::vector<std::string> missingHidFunctions;
 
   // ---- ASPI for Win32 ("wnaspi32.dll"). ----
   bool aspiMissing = false;
@@ -506,6 +576,10 @@ class clSimMachine {
   std::vector<clSimAtaRecord> ataCommands;
   std::vector<clSimBroadcast> broadcasts;
   std::vector<std::string> opens;  // every name CreateFileA was asked for, as given
+  // ---- USB, HID and registry ----
+  std::vector<std::string> hidCalls;  // "HidD_GetAttributes <device>", in order
+  int OutstandingPreparsedData() const { return static_cast<int>(preparsed_.size()); }
+  int OpenRegistryKeys() const { return static_cast<int>(registryKeys_.size()); }
 
   // ---- Clock (SystemApi.GetTickCount). It starts just before the 32-bit wrap. ----
   DWORD now = 0xFFFFFE00u;
@@ -520,6 +594,8 @@ class clSimMachine {
   System system() const { return system_; }
   clSimDisk* FindDiskByNumber(DWORD number) const;
   std::vector<clSimVolume*> Volumes() const;
+  // The device a handle of the machine stands for; null (a bad handle call) otherwise.
+  clSimEndpoint* EndpointOfHandle(HANDLE handle);
 
  private:
   struct Notification {
@@ -533,6 +609,8 @@ class clSimMachine {
   };
   friend struct clSimSeam;
   friend struct clSimAspi;
+  friend struct clSimHidCalls;
+  friend struct clSimRegistry;
 
   void Install();
   void Uninstall();
@@ -569,6 +647,13 @@ class clSimMachine {
   std::vector<HANDLE> events_;               // events handed out by CreateEventA
   std::vector<HANDLE> aspiThreads_;          // threads completing deferred ASPI commands
   int controllers_ = 0, hubs_ = 0, usbDevices_ = 0, disks_ = 0, volumes_ = 0;
+  // ---- USB, HID and registry ----
+  // Gives a new controller, hub or USB device its endpoint, port and address.
+  void SetUpUsb(clSimNode* node, USHORT vendorId = 0, USHORT productId = 0);
+  int usbInterfaces_ = 0, hids_ = 0;
+  std::map<void*, clSimHid*> preparsed_;         // HidD_GetPreparsedData blocks not freed yet
+  std::map<HKEY, const clSimNode*> registryKeys_;  // open keys of the device class branch
+  uintptr_t nextRegistryKey_ = 0x54000000;
   clDeviceApi savedDeviceApi_;
   clSystemApi savedSystemApi_;
 };

@@ -1,7 +1,8 @@
 // The functions that stand in the seam's slots while a simulated machine exists: device
 // opens and requests, setupapi, the configuration manager (handed out through the loader
-// as "SETUPAPI.DLL" and "CFGMGR32.DLL"), ASPI ("WNASPI32.DLL", Clsimaspi.cpp), drive
-// letters, the Windows folder, notifications, events, version, processor and clock.
+// as "SETUPAPI.DLL" and "CFGMGR32.DLL"), ASPI ("WNASPI32.DLL", Clsimaspi.cpp), HID.DLL
+// (Clsimhid.cpp), drive letters, the Windows folder, notifications, events, the
+// registry's device class branch (Clsimregistry.cpp), version, processor and clock.
 // Each follows the documented contract of the Windows function of the same name,
 // including its checks of record sizes and its error codes.
 #include <windows.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 
 #include "tests/simmachine/Clsimaspi.h"
+#include "tests/simmachine/Clsimhid.h"
 #include "tests/simmachine/Clsimmachine.h"
+#include "tests/simmachine/Clsimregistry.h"
 
 static_assert(sizeof(SP_DEVINFO_DATA) == 28, "SP_DEVINFO_DATA");
 static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 28, "SP_DEVICE_INTERFACE_DATA");
@@ -29,8 +32,8 @@ BOOL Fail(DWORD error) {
 clSimMachine& M() { return *clSimMachine::Current(); }
 
 // The libraries that exist only in the machine, with fake module handles: the two that
-// export the configuration manager, and ASPI.
-enum class FakeGroup { CfgMgr, Aspi };
+// export the configuration manager, ASPI and HID.DLL.
+enum class FakeGroup { CfgMgr, Aspi, Hid };
 struct FakeModule {
   const char* file;
   HMODULE handle;
@@ -40,6 +43,7 @@ const FakeModule kFakeModules[] = {
     {"SETUPAPI.DLL", reinterpret_cast<HMODULE>(0x53000000), FakeGroup::CfgMgr},
     {"CFGMGR32.DLL", reinterpret_cast<HMODULE>(0x53010000), FakeGroup::CfgMgr},
     {"WNASPI32.DLL", reinterpret_cast<HMODULE>(0x53020000), FakeGroup::Aspi},
+    {"HID.DLL", reinterpret_cast<HMODULE>(0x53030000), FakeGroup::Hid},
 };
 
 // The fake module of a file name given with or without ".DLL", or null.
@@ -472,11 +476,25 @@ struct clSimSeam {
   // ---- Loader: the configuration manager, ASPI, the processor ----
 
   static bool Missing(const FakeModule& module) {
-    return module.group == FakeGroup::CfgMgr ? M().cfgMgrMissing : M().aspiMissing;
+    switch (module.group) {
+      case FakeGroup::CfgMgr:
+        return M().cfgMgrMissing;
+      case FakeGroup::Aspi:
+        return M().aspiMissing;
+      default:
+        return M().hidMissing;
+    }
   }
 
   static const std::vector<std::string>& MissingNames(const FakeModule& module) {
-    return module.group == FakeGroup::CfgMgr ? M().missingCfgMgrFunctions : M().missingAspiFunctions;
+    switch (module.group) {
+      case FakeGroup::CfgMgr:
+        return M().missingCfgMgrFunctions;
+      case FakeGroup::Aspi:
+        return M().missingAspiFunctions;
+      default:
+        return M().missingHidFunctions;
+    }
   }
 
   static HMODULE WINAPI LoadLibraryA(LPCSTR name) {
@@ -530,7 +548,9 @@ struct clSimSeam {
         return nullptr;
       }
     }
-    FARPROC proc = module->group == FakeGroup::Aspi ? clSimAspi::Export(name) : CfgMgrExport(name);
+    FARPROC proc = module->group == FakeGroup::Aspi  ? clSimAspi::Export(name)
+                   : module->group == FakeGroup::Hid ? clSimHidDll::Export(name)
+                                                     : CfgMgrExport(name);
     if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
     return proc;
   }
@@ -772,6 +792,9 @@ void clSimMachine::Install() {
   SystemApi.GetTickCount = &clSimSeam::GetTickCount;
   SystemApi.GetWindowsDirectoryA = &clSimSeam::GetWindowsDirectoryA;
   SystemApi.GetWindowsDirectoryW = &clSimSeam::GetWindowsDirectoryW;
+  SystemApi.RegOpenKeyExA = &clSimRegistry::RegOpenKeyExA;
+  SystemApi.RegQueryValueExA = &clSimRegistry::RegQueryValueExA;
+  SystemApi.RegCloseKey = &clSimRegistry::RegCloseKey;
 }
 
 void clSimMachine::Uninstall() {
