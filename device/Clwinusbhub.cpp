@@ -24,6 +24,12 @@ void clWinUsbHub::CloseHandles() {
   handle_ = INVALID_HANDLE_VALUE;
 }
 
+void clWinUsbHub::Initialize() {
+  clUsbGenHub::Initialize();
+  RefreshPorts();
+  CloseHandles();
+}
+
 void clWinUsbHub::CheckPresence() {
   if (IsDevicePresent(GetDevicePath())) return;
   MarkSubtreeRemoved();

@@ -19,6 +19,9 @@ class clWinUsbHub : public clUsbGenHub {
   // The device node's driver key, read once and kept.
   const char* GetDriverKey() override;
   void CloseHandles() override;
+  // Creates the ports, then reads their state once, so that a refresh (which reads
+  // only the root hubs' ports again) finds the devices behind this hub.
+  void Initialize() override;
   // A hub whose path no longer opens is marked removed with everything below it, and
   // its parent port reads its state again.
   void CheckPresence() override;

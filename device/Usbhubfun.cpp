@@ -52,7 +52,7 @@ char* NameOfReply(uint8_t* block, uint32_t nameAt, DWORD returned) {
 
 // The name requests: u32 ActualLength (the size of the whole reply) at lengthAt and the
 // name at nameAt. The first request has firstSize bytes; a larger ActualLength is asked
-// for again with a block of that size.
+// for again with a block of that size (and two zeroed bytes more).
 char* RequestName(HANDLE handle, DWORD code, bool withPort, uint32_t port, uint32_t firstSize) {
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   const uint32_t lengthAt = withPort ? 4 : 0, nameAt = lengthAt + 4;
@@ -61,6 +61,12 @@ char* RequestName(HANDLE handle, DWORD code, bool withPort, uint32_t port, uint3
   uint8_t* block = AskName(handle, code, withPort, port, size, &returned);
   if (!block) return nullptr;
   const uint32_t actual = returned >= lengthAt + 4 ? ReadU32(block + lengthAt) : 0;
+  // A first request of the fixed part only asks for the size: a reply that fits it has
+  // no name.
+  if (firstSize <= nameAt + 2 && actual <= firstSize) {
+    MemFree(block);
+    return nullptr;
+  }
   if (actual > size) {
     MemFree(block);
     if (actual > kLargestNameReply) return nullptr;
