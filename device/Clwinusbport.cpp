@@ -8,16 +8,6 @@
 #include "device/Clwinusbdevice.h"
 #include "device/Clwinusbhub.h"
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* at) {
-  uint32_t value;
-  memcpy(&value, at, 4);
-  return value;
-}
-
-}  // namespace
-
 clWinUsbPort::~clWinUsbPort() {
   MemFree(info_);
   MemFree(next_);
@@ -30,10 +20,10 @@ HANDLE clWinUsbPort::GetHubHandle() {
 }
 
 // A state was read once the port number stands in ConnectionIndex.
-bool clWinUsbPort::HasState() const { return info_ && ReadU32(info_ + kConnectionIndexAt) != 0; }
+bool clWinUsbPort::HasState() const { return info_ && UsbLong(info_ + kConnectionIndexAt) != 0; }
 
 uint32_t clWinUsbPort::ConnectionStatus() const {
-  return HasState() ? ReadU32(info_ + kConnectionStatusAt) : kNoDeviceConnected;
+  return HasState() ? UsbLong(info_ + kConnectionStatusAt) : kNoDeviceConnected;
 }
 
 const uint8_t* clWinUsbPort::ConnectionInfo() {

@@ -15,12 +15,6 @@ const uint32_t kNodeDescriptorAt = 4;
 // A descriptor request: u32 ConnectionIndex, the setup packet, then the data.
 const uint32_t kDescriptorRequestHeader = 12;
 
-uint32_t ReadU32(const uint8_t* at) {
-  uint32_t value;
-  memcpy(&value, at, 4);
-  return value;
-}
-
 // One name request with an output of size bytes (the block has two zeroed bytes more),
 // the port number in front when the request takes one. The block, or null when the
 // request fails; *returned receives the byte count.
@@ -60,7 +54,7 @@ char* RequestName(HANDLE handle, DWORD code, bool withPort, uint32_t port, uint3
   DWORD returned = 0;
   uint8_t* block = AskName(handle, code, withPort, port, size, &returned);
   if (!block) return nullptr;
-  const uint32_t actual = returned >= lengthAt + 4 ? ReadU32(block + lengthAt) : 0;
+  const uint32_t actual = returned >= lengthAt + 4 ? UsbLong(block + lengthAt) : 0;
   // A first request of the fixed part only asks for the size: a reply that fits it has
   // no name.
   if (firstSize <= nameAt + 2 && actual <= firstSize) {

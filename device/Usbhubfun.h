@@ -65,8 +65,9 @@ struct UsbSetupPacket {
 #pragma pack(pop)
 static_assert(sizeof(UsbSetupPacket) == 8, "a setup packet is 8 bytes");
 
-// A little-endian 16-bit field of a descriptor or reply.
+// Little-endian 16- and 32-bit fields of a descriptor or reply.
 inline uint16_t UsbWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+inline uint32_t UsbLong(const uint8_t* at) { return UsbWord(at) | (static_cast<uint32_t>(UsbWord(at + 2)) << 16); }
 
 // GET_DESCRIPTOR of string descriptor index in a language, for length bytes.
 UsbSetupPacket MakeStringDescriptorRequest(uint8_t index, uint16_t language, uint16_t length);

@@ -26,6 +26,9 @@
 //     TEST UNIT READY, REQUEST SENSE) or to handlers a test adds per disk;
 //   - the ATA drive behind an ATA or SCSI disk: IDENTIFY DEVICE and SMART through the
 //     SMART drive requests, IDE pass-through and the "SCSIDISK" miniport requests;
+//   - USB host controllers ("HCDn" and their interface path) and hubs (their hub
+//     interface path) answering the user-mode USB hub requests, HIDs answering HID.DLL,
+//     and the "DriverDesc" values of the registry's device class branch;
 //   - arrival, removal and eject, which change what enumeration and open give and send
 //     WM_DEVICECHANGE to the windows that asked for it, as Windows does.
 //
@@ -697,14 +700,36 @@ class clSimMachine {
 // status byte, as the request block asks); aspiSupportInfo, aspiMissing and
 // missingAspiFunctions give the failures.
 //
-// A new kind of device request (USB hub requests, the 9x VxD, vwin32): add a case to the
-// Request of the endpoint that answers it (clSimDisk for requests sent on a disk handle),
-// or a new clSimEndpoint class for a new device name ("HCD0", a hub's interface path,
-// "ORVUDISK.VXD", "vwin32"), created by a builder function of clSimMachine and
-// registered in endpoints_ with its names. Requests are logged in `requests` before they
-// are answered, and the endpoint's faults apply to them, so fault injection and handle
-// counting come for free; `duringRequest` runs while a request is answered, for tests
-// that re-enter the code under test.
+// USB (Clsimusb.cpp): AddHostController (USB 2.0 "ROOT_HUB20" or 1.1 "ROOT_HUB") opens
+// as "HCDn" (SetHcdNumber) and by its interface path; root and external hubs open by
+// their hub interface path. An external hub (AddHub) and a USB device (AddUsbDevice) go
+// to the first free port of their hub with the next address of their bus; each node's
+// clSimUsb holds what the hub requests report (port, address, ConnectionStatus, device
+// descriptor fields, string descriptors, raw broken ones, name-reply faults) and a test
+// changes it at will: the requests read it at every call. A port reports
+// NoDeviceConnected once its node is unplugged; address 0 stands for a device the hub
+// has not enumerated. One code (0x220408) is the root-hub name on a controller handle
+// and the node information on a hub handle. A composite device's interfaces
+// (AddUsbInterface) stand between it and its disk or HID, as on Windows.
+//
+// HID (Clsimhid.cpp): AddHid puts a HID below a node; "HID.DLL" (hidMissing,
+// missingHidFunctions) answers HidD_GetHidGuid, HidD_GetAttributes,
+// HidD_GetPreparsedData, HidD_FreePreparsedData and HidP_GetCaps from the clSimHid a
+// handle was opened on (failAttributes, failPreparsedData, failCaps);
+// OutstandingPreparsedData counts blocks not given back and hidCalls logs the calls. A
+// HID that refuses opens as a keyboard does: SetOpenError(path, ERROR_ACCESS_DENIED).
+//
+// Registry (Clsimregistry.cpp): the SystemApi registry slots answer the device class
+// branch of the machine's Windows family from the nodes' driver keys and their
+// driverDescription ("DriverDesc"); OpenRegistryKeys counts keys not closed.
+//
+// A new kind of device request (the 9x VxD, vwin32): add a case to the Request of the
+// endpoint that answers it (clSimDisk for requests sent on a disk handle), or a new
+// clSimEndpoint class for a new device name ("ORVUDISK.VXD", "vwin32"), created by a
+// builder function of clSimMachine and registered in endpoints_ with its names.
+// Requests are logged in `requests` before they are answered, and the endpoint's faults
+// apply to them, so fault injection and handle counting come for free; `duringRequest`
+// runs while a request is answered, for tests that re-enter the code under test.
 //
 // Drive letters (Clsimvolume.cpp): a letter is a volume's (AddVolume), a CD-ROM drive's
 // (AddCdrom) or a bare one (AddLetter: floppy, network share). GetLogicalDrives,
@@ -717,11 +742,9 @@ class clSimMachine {
 // offset and stop at its end. InsertMedia and RemoveMedia change the medium of a letter
 // and send the volume broadcast with DBTF_MEDIA. The Windows folder is `windowsFolder`.
 //
-// A library bound at run time (HID.DLL): add it to kFakeModules in Clsimseam.cpp with a
-// fake handle and a group, and give the group its exports (see clSimAspi::Export) and
-// its missing-library and missing-function settings.
+// A library bound at run time: add it to kFakeModules in Clsimseam.cpp with a fake
+// handle and a group, and give the group its exports (see clSimAspi::Export and
+// clSimHidDll::Export) and its missing-library and missing-function settings.
 //
-// The bridge chip and a USB hub's ports: a USB device node is a clSimNode of kind
-// UsbDevice; put the state a hub request needs (connection index, descriptors, driver
-// key) on a new endpoint of the hub and look the devices up through the node tree. The
-// chip's vendor commands are scsiHandlers of the USB disk below that node.
+// The bridge chip: its vendor commands are scsiHandlers of the USB disk below the USB
+// device node.
