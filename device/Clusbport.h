@@ -57,7 +57,8 @@ class clUsbPort : public clDeviceList {
 // The string descriptor of that index and language through the port (into a zeroed
 // 255-byte buffer); true only for a descriptor of type 3 whose even bLength lies between
 // 2 and the bytes that came back. Index 0 (the language list) gives false.
-bool GetStringDescriptor(clUsbPort* port, uint8_t index, uint16_t language, uint8_t (&descriptor)[kStringDescriptorSize]);
+bool GetStringDescriptor(clUsbPort* port, uint8_t index, uint16_t language,
+                         uint8_t (&descriptor)[kStringDescriptorSize]);
 // The string of that index in US English, as 8-bit text of the low bytes of its UTF-16
 // units (MemAllocZero), or null.
 char* GetUsbString(clUsbPort* port, uint8_t index);

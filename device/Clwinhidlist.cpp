@@ -28,5 +28,6 @@ void clWinHidList::Enumerate() {
 void RegisterHidNotification(clWinHidList* list, HWND window) {
   if (!list) return;
   UnregisterDeviceNotify(list->notification_);
-  list->notification_ = list->hasInterfaceClass_ ? RegisterDeviceInterfaceNotify(window, list->interfaceClass_) : nullptr;
+  list->notification_ =
+      list->hasInterfaceClass_ ? RegisterDeviceInterfaceNotify(window, list->interfaceClass_) : nullptr;
 }

@@ -38,8 +38,7 @@ HANDLE OpenDevice(const char* name) {
 }
 
 HANDLE OpenDeviceOverlapped(const char* name) {
-  return OpenDeviceName(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        FILE_FLAG_OVERLAPPED);
+  return OpenDeviceName(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_OVERLAPPED);
 }
 
 void CloseDevice(HANDLE handle) {

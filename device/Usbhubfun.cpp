@@ -95,9 +95,7 @@ UsbSetupPacket MakeHubDescriptorRequest(uint16_t length) {
   return setup;
 }
 
-char* GetHcdDriverKey(HANDLE controller) {
-  return RequestName(controller, kIoctlGetHcdDriverKeyName, false, 0, 512);
-}
+char* GetHcdDriverKey(HANDLE controller) { return RequestName(controller, kIoctlGetHcdDriverKeyName, false, 0, 512); }
 
 char* GetRootHubName(HANDLE controller) { return RequestName(controller, kIoctlGetRootHubName, false, 0, 6); }
 
@@ -151,7 +149,7 @@ bool GetDescriptorFromConnection(HANDLE hub, uint32_t port, const UsbSetupPacket
 }
 
 const char* ConnectionStatusName(uint32_t status) {
-  static const char* const names[] = {"NoDeviceConnected",       "DeviceConnected",      "DeviceFailedEnumeration",
+  static const char* const names[] = {"NoDeviceConnected",       "DeviceConnected",         "DeviceFailedEnumeration",
                                       "DeviceGeneralFailure",    "DeviceCausedOvercurrent", "DeviceNotEnoughPower",
                                       "DeviceNotEnoughBandwidth"};
   return status < sizeof(names) / sizeof(names[0]) ? names[status] : "";

@@ -195,14 +195,14 @@ TEST(SimUsb, HidDllAnswersFromTheMachinesHidsAndWinesOwnIsNeverLoaded) {
   HMODULE module = SystemApi.LoadLibraryA("HID.DLL");
   ASSERT_NE(module, nullptr);
   auto getGuid = reinterpret_cast<void(WINAPI*)(LPGUID)>(SystemApi.GetProcAddress(module, "HidD_GetHidGuid"));
-  auto getAttributes =
-      reinterpret_cast<BOOLEAN(WINAPI*)(HANDLE, PHIDD_ATTRIBUTES)>(SystemApi.GetProcAddress(module, "HidD_GetAttributes"));
+  auto getAttributes = reinterpret_cast<BOOLEAN(WINAPI*)(HANDLE, PHIDD_ATTRIBUTES)>(
+      SystemApi.GetProcAddress(module, "HidD_GetAttributes"));
   auto getPreparsed = reinterpret_cast<BOOLEAN(WINAPI*)(HANDLE, PHIDP_PREPARSED_DATA*)>(
       SystemApi.GetProcAddress(module, "HidD_GetPreparsedData"));
   auto freePreparsed = reinterpret_cast<BOOLEAN(WINAPI*)(PHIDP_PREPARSED_DATA)>(
       SystemApi.GetProcAddress(module, "HidD_FreePreparsedData"));
-  auto getCaps =
-      reinterpret_cast<NTSTATUS(WINAPI*)(PHIDP_PREPARSED_DATA, PHIDP_CAPS)>(SystemApi.GetProcAddress(module, "HidP_GetCaps"));
+  auto getCaps = reinterpret_cast<NTSTATUS(WINAPI*)(PHIDP_PREPARSED_DATA, PHIDP_CAPS)>(
+      SystemApi.GetProcAddress(module, "HidP_GetCaps"));
   ASSERT_TRUE(getGuid && getAttributes && getPreparsed && freePreparsed && getCaps);
   GUID guid = {};
   getGuid(&guid);
@@ -251,9 +251,9 @@ TEST(SimUsb, RegistryClassBranchHoldsTheDriverDescriptions) {
   EXPECT_EQ(size, scene.controller->driverDescription.size() + 1);
   char small[4];
   DWORD smallSize = sizeof(small);
-  EXPECT_EQ(SystemApi.RegQueryValueExA(opened, "DriverDesc", nullptr, &type, reinterpret_cast<BYTE*>(small),
-                                       &smallSize),
-            ERROR_MORE_DATA);
+  EXPECT_EQ(
+      SystemApi.RegQueryValueExA(opened, "DriverDesc", nullptr, &type, reinterpret_cast<BYTE*>(small), &smallSize),
+      ERROR_MORE_DATA);
   EXPECT_EQ(smallSize, size);
   EXPECT_EQ(SystemApi.RegQueryValueExA(opened, "Other", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(scene.machine.OpenRegistryKeys(), 1);

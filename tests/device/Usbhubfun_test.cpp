@@ -164,9 +164,9 @@ TEST(SetupPackets, AreTheDocumentedBytes) {
 }
 
 TEST(ConnectionStatusNames, NameEveryDocumentedStatus) {
-  const char* const names[] = {"NoDeviceConnected",       "DeviceConnected",      "DeviceFailedEnumeration",
-                               "DeviceGeneralFailure",    "DeviceCausedOvercurrent", "DeviceNotEnoughPower",
-                               "DeviceNotEnoughBandwidth", "",                     ""};
+  const char* const names[] = {"NoDeviceConnected",    "DeviceConnected",         "DeviceFailedEnumeration",
+                               "DeviceGeneralFailure", "DeviceCausedOvercurrent", "DeviceNotEnoughPower",
+                               "DeviceNotEnoughBandwidth", "", ""};  // values above 6 have no name
   for (uint32_t status = 0; status < 9; ++status) EXPECT_STREQ(ConnectionStatusName(status), names[status]) << status;
   EXPECT_STREQ(ConnectionStatusName(0xFFFFFFFFu), "");
 }
@@ -195,9 +195,7 @@ class StringDescriptor : public ::testing::TestWithParam<StringCase> {};
 // The port a test reads the device's strings through: the external hub's port 3.
 class HubPort3 : public clUsbPort {
  public:
-  HubPort3(const UsbScene& scene) : hub_(OpenDevice(UsbScene::PathOf(scene.hub, kSimGuidHub).c_str())) {
-    SetNumber(3);
-  }
+  explicit HubPort3(const UsbScene& scene) : hub_(OpenDevice(UsbScene::PathOf(scene.hub, kSimGuidHub).c_str())) { SetNumber(3); }
   ~HubPort3() override { CloseDevice(hub_); }
   bool GetDescriptor(const UsbSetupPacket* setup, void* buffer, uint32_t* length) override {
     return GetDescriptorFromConnection(hub_, Number(), setup, buffer, length);

@@ -42,14 +42,14 @@ struct UsbScene {
   }
 
   clSimMachine machine;
-  clSimNode* root;          // root hub of HCD0
+  clSimNode* root;  // root hub of HCD0
   clSimNode* controller;
-  clSimNode* hub;           // on root port 2
-  clSimNode* device;        // on the hub's port 3
-  clSimNode* storage;       // its interface 0
+  clSimNode* hub;      // on root port 2
+  clSimNode* device;   // on the hub's port 3
+  clSimNode* storage;  // its interface 0
   clSimDisk* disk;
   clSimNode* hidInterface;  // its interface 1
   clSimHid* hid;
-  clSimNode* other;         // on root port 4
+  clSimNode* other;  // on root port 4
   clSimHid* mouse;
 };

@@ -166,8 +166,8 @@ TEST_F(UsbTree, ControllerFoundOnlyThroughItsInterface) {
 }
 
 TEST_F(UsbTree, TwoControllersAndARootHubNamedByAnother) {
-  clSimNode* second = scene.machine.AddHostController("Intel(R) 82801DB/DBM USB Universal Host Controller - 24C2",
-                                                      false);
+  clSimNode* second =
+      scene.machine.AddHostController("Intel(R) 82801DB/DBM USB Universal Host Controller - 24C2", false);
   scene.machine.AddUsbDevice(second, 0x0781, 0x5567, "S0001");
   list.Enumerate();
   ASSERT_EQ(list.Count(), 2);
@@ -350,7 +350,7 @@ TEST_F(UsbTree, RootPortDeviceWithAddressZeroKeepsItsAddressOncePolled) {
 struct VersionCase {
   const char* what;
   bool usb20Controller;
-  USHORT hubBcd;     // bcdUSB of the external hub
+  USHORT hubBcd;  // bcdUSB of the external hub
   USHORT rootVersion, hubVersion;
 };
 

@@ -654,7 +654,7 @@ class clSimMachine {
   // Gives a new controller, hub or USB device its endpoint, port and address.
   void SetUpUsb(clSimNode* node, USHORT vendorId = 0, USHORT productId = 0);
   int usbInterfaces_ = 0, hids_ = 0;
-  std::map<void*, clSimHid*> preparsed_;         // HidD_GetPreparsedData blocks not freed yet
+  std::map<void*, clSimHid*> preparsed_;           // HidD_GetPreparsedData blocks not freed yet
   std::map<HKEY, const clSimNode*> registryKeys_;  // open keys of the device class branch
   uintptr_t nextRegistryKey_ = 0x54000000;
   clDeviceApi savedDeviceApi_;

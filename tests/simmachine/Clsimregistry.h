@@ -7,7 +7,6 @@
 
 struct clSimRegistry {
   static LONG WINAPI RegOpenKeyExA(HKEY root, LPCSTR key, DWORD options, REGSAM access, PHKEY result);
-  static LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                      LPDWORD size);
+  static LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
   static LONG WINAPI RegCloseKey(HKEY key);
 };

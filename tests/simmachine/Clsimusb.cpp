@@ -46,8 +46,8 @@ std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 
 // A name reply: the fixed part (lengthAt bytes before ActualLength, then ActualLength)
 // followed by the UTF-16 name and its terminator, cut to the output buffer.
-BOOL NameReply(const clSimUsb& faults, const std::string& name, DWORD lengthAt, const void* in, DWORD inSize,
-               void* out, DWORD outSize, DWORD* returned) {
+BOOL NameReply(const clSimUsb& faults, const std::string& name, DWORD lengthAt, const void* in, DWORD inSize, void* out,
+               DWORD outSize, DWORD* returned) {
   const DWORD fixed = lengthAt + 6;  // ActualLength and one WCHAR
   if (!out || outSize < fixed) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::vector<uint8_t> reply(lengthAt + 4);
