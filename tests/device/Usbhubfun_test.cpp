@@ -195,7 +195,9 @@ class StringDescriptor : public ::testing::TestWithParam<StringCase> {};
 // The port a test reads the device's strings through: the external hub's port 3.
 class HubPort3 : public clUsbPort {
  public:
-  explicit HubPort3(const UsbScene& scene) : hub_(OpenDevice(UsbScene::PathOf(scene.hub, kSimGuidHub).c_str())) { SetNumber(3); }
+  explicit HubPort3(const UsbScene& scene) : hub_(OpenDevice(UsbScene::PathOf(scene.hub, kSimGuidHub).c_str())) {
+    SetNumber(3);
+  }
   ~HubPort3() override { CloseDevice(hub_); }
   bool GetDescriptor(const UsbSetupPacket* setup, void* buffer, uint32_t* length) override {
     return GetDescriptorFromConnection(hub_, Number(), setup, buffer, length);
