@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Clsystemapi.h"
 #include "device/Clusbdevice.h"
 #include "device/Clwinhid.h"
 #include "device/Clwinhidlist.h"
@@ -17,6 +19,26 @@
 #include "tests/device/Usbscene.h"
 
 namespace {
+
+// The opens of the HIDs' device paths (upper case, as the model keeps them; the
+// presence test of the enumeration opens the interface path as Windows gave it).
+struct OpenSpy {
+  struct Open {
+    std::string name;
+    DWORD access, share, flags;
+  };
+  static std::vector<Open>& Log() {
+    static std::vector<Open> log;
+    return log;
+  }
+  static HANDLE(WINAPI* real)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  static HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                   DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (name && strstr(name, "HID#")) Log().push_back({name, access, share, flags});
+    return real(name, access, share, security, disposition, flags, templateFile);
+  }
+};
+HANDLE(WINAPI* OpenSpy::real)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = nullptr;
 
 class Hids : public ::testing::Test {
  protected:
@@ -38,6 +60,9 @@ class Hids : public ::testing::Test {
 TEST_F(Hids, ListFindsEveryHidAndReadsIdsAndReportLengths) {
   scene.mouse->inputReportLength = 5;
   scene.mouse->outputReportLength = 0;
+  OpenSpy::Log().clear();
+  OpenSpy::real = DeviceApi.CreateFileA;
+  clScopedOverride<decltype(DeviceApi.CreateFileA)> spy(DeviceApi.CreateFileA, &OpenSpy::CreateFileA);
   ASSERT_TRUE(list->HasInterfaceClass());
   EXPECT_TRUE(IsEqualGUID(list->InterfaceClass(), kSimGuidHid));
   EXPECT_EQ(list->Kind(), kKindHid);
@@ -62,6 +87,13 @@ TEST_F(Hids, ListFindsEveryHidAndReadsIdsAndReportLengths) {
   const std::vector<std::string>& calls = scene.machine.hidCalls;
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "HidD_GetAttributes " + scene.hid->Name()), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "HidD_FreePreparsedData"), 2);
+  // Each HID is opened once to read it: for reading and writing, shared, overlapped.
+  ASSERT_EQ(OpenSpy::Log().size(), 2u);
+  for (const OpenSpy::Open& open : OpenSpy::Log()) {
+    EXPECT_EQ(open.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE)) << open.name;
+    EXPECT_EQ(open.share, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE));
+    EXPECT_EQ(open.flags, static_cast<DWORD>(FILE_FLAG_OVERLAPPED));
+  }
 }
 
 struct ReadCase {
