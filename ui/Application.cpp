@@ -4,6 +4,20 @@
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// Posted to the application window when it got the focus: passes it on to a form.
+const UINT kEnterMessage = WM_APP + 0x3F01;
+
+// The keys that a form handles as dialog keys when the focused control does not want them.
+bool HandledAsDialogKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  auto* form = dynamic_cast<TForm*>(TWinControl::FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  return form && form->DialogKey(msg);
+}
+
+}  // namespace
+
 TApplication::TApplication() : instance_(GetModuleHandleW(nullptr)) {
   if (!Application) Application = this;
 }
@@ -75,9 +89,21 @@ LRESULT TApplication::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp) Terminate();
       return 0;
+    case WM_SETFOCUS:
+      PostMessageW(handle_, kEnterMessage, 0, 0);
+      break;
+    case kEnterMessage:
+      if (!IsIconic(handle_) && GetFocus() == handle_) {
+        TForm* form = activeForm_ ? activeForm_ : mainForm_;
+        if (form && form->HandleAllocated() && IsWindowVisible(form->Handle()) && IsWindowEnabled(form->Handle())) {
+          ::SetFocus(form->Handle());
+        }
+      }
+      return 0;
     default:
-      return DefWindowProcW(handle_, msg, wp, lp);
+      break;
   }
+  return DefWindowProcW(handle_, msg, wp, lp);
 }
 
 bool TApplication::ProcessMessage() {
@@ -87,6 +113,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
+  if (HandledAsDialogKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
   return true;
@@ -114,12 +141,19 @@ void TApplication::Terminate() {
 }
 
 void TApplication::Restore() {
-  if (handle_ && IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
+  if (handle_ && IsIconic(handle_)) {
+    ShowWindow(handle_, SW_RESTORE);
+    ShowOwnedPopups(handle_, TRUE);
+  }
   if (mainForm_ && mainForm_->Handle() && IsIconic(mainForm_->Handle())) ShowWindow(mainForm_->Handle(), SW_RESTORE);
 }
 
 void TApplication::Minimize() {
-  if (handle_) ShowWindow(handle_, SW_MINIMIZE);
+  if (!handle_ || IsIconic(handle_)) return;
+  ShowWindow(handle_, SW_MINIMIZE);
+  // Windows hides the windows of a minimised owner by itself; Wine does not. Hidden this
+  // way, they come back with ShowOwnedPopups when the application is restored.
+  ShowOwnedPopups(handle_, FALSE);
 }
 
 bool TApplication::Minimized() const { return handle_ && IsIconic(handle_); }

@@ -1,6 +1,11 @@
 // The application object of every windowed program: a hidden top-level window of class
 // "TApplication" whose text is the program's title (other programs of the suite find a
-// running program by it and send it WM_CLOSE), the main form, and the message loop.
+// running program by it and send it WM_CLOSE), the main form, and the message loop,
+// which gives the forms their dialog keys (Tab, Enter, Esc, arrows) before dispatching.
+// The forms are owned by the application window: minimising the application hides them
+// (each gets WM_SHOWWINDOW with FALSE) and restoring it shows them again; a form can
+// still be shown, modeless or modal, while the application is minimised. When the
+// application window gets the focus it passes it on to the active form.
 #pragma once
 
 #include <windows.h>
@@ -39,8 +44,10 @@ class TApplication : public TComponent {
   void Terminate();
   bool Terminated() const { return terminated_; }
 
-  // Restores the application from its minimised state and brings its window forward.
+  // Restores the application from its minimised state, with the forms that minimising
+  // hid, and brings its window forward.
   void Restore();
+  // Minimises the application window; the forms it owns are hidden with it.
   void Minimize();
   bool Minimized() const;
 

@@ -54,7 +54,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 TColor TControl::Color() const {
-  return parentColor_ && parent_ && !IsWindowed() ? parent_->Color() : color_;
+  return parentColor_ && parent_ ? parent_->Color() : color_;
 }
 
 void TControl::SetColor(TColor color) {

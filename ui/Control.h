@@ -57,7 +57,8 @@ class TControl : public TComponent {
   void SetHint(const std::wstring& hint) { hint_ = hint; }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool show) { showHint_ = show; }
-  // A windowless control takes its parent's colour until its own is set.
+  // A control takes its parent's colour until its own is set (windowed controls: while
+  // ParentColor is on, which they set themselves where the class library does).
   TColor Color() const;
   void SetColor(TColor color);
   bool ParentColor() const { return parentColor_; }
@@ -76,6 +77,9 @@ class TControl : public TComponent {
   virtual void Invalidate();
   // Whether the control is a window of its own (not painted by its parent).
   virtual bool IsWindowed() const { return false; }
+
+  // Acts as a click by the user would (the default and cancel buttons of a form).
+  void Click() { DoClick(); }
 
   TNotifyEvent OnClick;
   TMouseEvent OnMouseDown;

@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/Application.h"
@@ -39,6 +40,7 @@ TForm::~TForm() {
   OnDestroy(this);
   if (Application) Application->FormDestroyed(this);
   DestroyContents();
+  if (region_) DeleteObject(region_);
 }
 
 DWORD TForm::Style() const {
@@ -74,6 +76,154 @@ void TForm::ApplyStyle() {
   AdjustWindowRectEx(&r, style, FALSE, ExStyle());
   SetWindowPos(h, formStyle_ == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, r.right - r.left,
                r.bottom - r.top, SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (region_) ApplyRegion();
+}
+
+void TForm::SetWindowRegion(HRGN region) {
+  if (region_) DeleteObject(region_);
+  region_ = region;
+  ApplyRegion();
+}
+
+// The window owns the region it is given, so it gets a copy of the form's.
+void TForm::ApplyRegion() {
+  HWND h = Handle();
+  if (!h) return;
+  HRGN copy = nullptr;
+  if (region_) {
+    copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, region_, nullptr, RGN_COPY);
+  }
+  SetWindowRgn(h, copy, TRUE);
+}
+
+bool TForm::WindowRegionBox(RECT& box) const {
+  if (!HandleAllocated()) return false;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const int kind = GetWindowRgn(const_cast<TForm*>(this)->Handle(), region);
+  if (kind != ERROR) GetRgnBox(region, &box);
+  DeleteObject(region);
+  return kind != ERROR && kind != NULLREGION;
+}
+
+void TForm::SetDefaultButton(TControl* button) {
+  if (defaultButton_ && defaultButton_ != cancelButton_) RemoveFreeNotification(defaultButton_);
+  defaultButton_ = button;
+  FreeNotification(button);
+}
+
+void TForm::SetCancelButton(TControl* button) {
+  if (cancelButton_ && cancelButton_ != defaultButton_) RemoveFreeNotification(cancelButton_);
+  cancelButton_ = button;
+  FreeNotification(button);
+}
+
+void TForm::ControlFocused(TWinControl* control) {
+  if (control == this || control == activeControl_) return;
+  activeControl_ = control;
+  FreeNotification(control);
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+  if (operation != opRemove) return;
+  if (component == defaultButton_) defaultButton_ = nullptr;
+  if (component == cancelButton_) cancelButton_ = nullptr;
+  if (component == activeControl_) activeControl_ = nullptr;
+}
+
+// Where the focus goes when the form is activated: back to the control that had it, else
+// to the first one in tab order.
+TWinControl* TForm::FocusTarget() const {
+  if (activeControl_ && activeControl_->CanFocus() && IsChild(const_cast<TForm*>(this)->Handle(), activeControl_->Handle())) {
+    return activeControl_;
+  }
+  return FindNextControl(nullptr, true, true);
+}
+
+void TForm::SelectNext(TWinControl* current, bool forward) {
+  if (TWinControl* next = FindNextControl(current, forward, true)) next->SetFocus();
+}
+
+namespace {
+
+// A control that a key may click: visible and enabled, on visible parents.
+bool Clickable(TControl* control) {
+  for (TControl* c = control; c; c = c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
+  }
+  return control != nullptr;
+}
+
+LRESULT DialogCode(HWND window, const MSG& msg) {
+  return SendMessageW(window, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+}
+
+}  // namespace
+
+// The arrow keys on a radio button: the next (or previous) radio button of the same
+// parent, in tab order and wrapping around, gets the focus and is checked.
+bool TForm::MoveAmongRadioButtons(TWinControl* focus, bool forward) {
+  TWinControl* parent = focus ? focus->Parent() : nullptr;
+  if (!parent) return false;
+  std::vector<TWinControl*> group;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->IsWindowed()) continue;
+    auto* w = static_cast<TWinControl*>(c);
+    if (w->CanFocus() && (DialogCode(w->Handle(), MSG{}) & DLGC_RADIOBUTTON)) group.push_back(w);
+  }
+  std::sort(group.begin(), group.end(), [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  const auto at = std::find(group.begin(), group.end(), focus);
+  if (at == group.end() || group.size() < 2) return at != group.end();
+  const size_t n = group.size(), i = static_cast<size_t>(at - group.begin());
+  TWinControl* next = group[forward ? (i + 1) % n : (i + n - 1) % n];
+  next->SetFocus();
+  SendMessageW(next->Handle(), BM_CLICK, 0, 0);
+  return true;
+}
+
+bool TForm::DialogKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || GetKeyState(VK_MENU) < 0) return false;
+  const WPARAM key = msg.wParam;
+  // The dialog-code bits by which the focused control claims a key for itself.
+  LRESULT claims = 0;
+  switch (key) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0) return false;
+      claims = DLGC_WANTTAB;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      claims = DLGC_WANTARROWS;
+      break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+      claims = DLGC_WANTALLKEYS | DLGC_WANTMESSAGE;
+      break;
+    default:
+      return false;
+  }
+  const LRESULT code = msg.hwnd && msg.hwnd != Handle() ? DialogCode(msg.hwnd, msg) : 0;
+  if (code & claims) return false;
+  TWinControl* focus = nullptr;
+  for (HWND w = msg.hwnd; w && w != Handle() && !focus; w = GetParent(w)) focus = FromHandle(w);
+  switch (key) {
+    case VK_TAB:
+      SelectNext(focus, GetKeyState(VK_SHIFT) >= 0);
+      return true;
+    case VK_RETURN:
+    case VK_ESCAPE: {
+      TControl* button = key == VK_RETURN ? defaultButton_ : cancelButton_;
+      if (!Clickable(button)) return false;
+      button->Click();  // may close or destroy the form
+      return true;
+    }
+    default:
+      if (!(code & DLGC_RADIOBUTTON)) return false;
+      return MoveAmongRadioButtons(focus, key == VK_RIGHT || key == VK_DOWN);
+  }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
@@ -116,6 +266,12 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) != WA_INACTIVE) {
         if (Application) Application->FormActivated(this);
         OnActivate(this);
+        if (!HIWORD(wp)) {
+          if (TWinControl* target = FocusTarget()) {
+            target->SetFocus();
+            return 0;
+          }
+        }
       }
       break;
     case WM_GETMINMAXINFO: {

@@ -63,6 +63,25 @@ class TForm : public TWinControl {
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult result) { modalResult_ = result; }
 
+  // The buttons that Enter and Esc click; null for none. A destroyed one is forgotten.
+  TControl* DefaultButton() const { return defaultButton_; }
+  void SetDefaultButton(TControl* button);
+  TControl* CancelButton() const { return cancelButton_; }
+  void SetCancelButton(TControl* button);
+  // The control inside the form that has (or last had) the focus; null for none.
+  TWinControl* ActiveControl() const { return activeControl_; }
+  // Moves the focus among the form's controls in tab order from the given one.
+  void SelectNext(TWinControl* current, bool forward);
+  // Handles a dialog key of a keyboard message bound for a window of this form; true
+  // when the key did its dialog work (the message is then not dispatched).
+  bool DialogKey(const MSG& msg);
+
+  // Gives the window the shape of a region in window coordinates (null: rectangular
+  // again). The form takes the region over and keeps it while its frame changes.
+  void SetWindowRegion(HRGN region);
+  // The bounding box of the window's region; false when it has none.
+  bool WindowRegionBox(RECT& box) const;
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -75,11 +94,16 @@ class TForm : public TWinControl {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   // Runs OnCreate: a form's constructor calls it when its layout is complete.
   void DoCreate() { OnCreate(this); }
+  void ControlFocused(TWinControl* control) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   DWORD Style() const;
   DWORD ExStyle() const;
   void ApplyStyle();
+  void ApplyRegion();
+  TWinControl* FocusTarget() const;
+  bool MoveAmongRadioButtons(TWinControl* focus, bool forward);
 
   std::wstring caption_;
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -90,4 +114,8 @@ class TForm : public TWinControl {
   bool shownOnce_ = false;
   bool modal_ = false;
   TModalResult modalResult_ = mrNone;
+  TControl* defaultButton_ = nullptr;
+  TControl* cancelButton_ = nullptr;
+  TWinControl* activeControl_ = nullptr;
+  HRGN region_ = nullptr;
 };

@@ -17,6 +17,7 @@ constexpr TColor clNavy = 0x800000;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBtnFace = 0x80000000u | COLOR_BTNFACE;
+constexpr TColor clWindow = 0x80000000u | COLOR_WINDOW;
 constexpr TColor clWindowText = 0x80000000u | COLOR_WINDOWTEXT;
 constexpr TColor clGrayText = 0x80000000u | COLOR_GRAYTEXT;
 // The RGB value of a colour, system colours resolved.
@@ -36,6 +37,8 @@ constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 
                       ssDouble = 64;
 // The shift state of a mouse message's wParam (MK_ flags), Alt read from the keyboard.
 TShiftState ShiftStateFromMouse(WPARAM wp);
+// The Shift, Ctrl and Alt keys held now, as the keyboard state of the message being handled.
+TShiftState KeyboardShiftState();
 
 // Edges of its parent that a control keeps its distance to when the parent is resized.
 using TAnchors = unsigned;

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The window properties that lead from a window to its object, and to the system's own
+// procedure of a system class.
+const wchar_t kObjectProp[] = L"Orvu.TWinControl";
+const wchar_t kSystemProcProp[] = L"Orvu.SystemProc";
+
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW wc = {};
@@ -33,21 +38,52 @@ LPCWSTR SystemCursor(TCursor cursor) {
   }
 }
 
+// The hidden window that keeps the windows of controls that have no parent: they stay
+// child windows with their contents until they are put on a parent.
+HWND ParkingWindow() {
+  static HWND parking = nullptr;
+  if (!parking || !IsWindow(parking)) {
+    const wchar_t kClass[] = L"TParkingWindow";
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc = {};
+    if (!GetClassInfoW(instance, kClass, &wc)) {
+      wc = {};
+      wc.lpfnWndProc = &DefWindowProcW;
+      wc.hInstance = instance;
+      wc.lpszClassName = kClass;
+      RegisterClassW(&wc);
+    }
+    parking = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  }
+  return parking;
+}
+
+// Child window ids: notifications name their control by it (WM_MEASUREITEM only by it).
+// They start above the dialog command ids (IDOK, IDCANCEL, ...).
+UINT_PTR NextChildId() {
+  static UINT_PTR next = 0x100;
+  if (++next > 0xFFFF) next = 0x101;
+  return next;
+}
+
 }  // namespace
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+void InitCommonControlsOnce() {
+  static bool done = false;
+  if (done) return;
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+  done = InitCommonControlsEx(&icc) != FALSE;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) { SetParentColor(false); }
 
 TWinControl::~TWinControl() {
   DestroyContents();
   destroying_ = true;
   if (tooltip_) DestroyWindow(tooltip_);
   tooltip_ = nullptr;
-  if (handle_) {
-    HWND h = handle_;
-    handle_ = nullptr;
-    SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-    DestroyWindow(h);
-  }
+  DestroyHandle();
+  if (brush_) DeleteObject(brush_);
 }
 
 void TWinControl::DestroyContents() {
@@ -60,48 +96,129 @@ HWND TWinControl::Handle() {
   return handle_;
 }
 
+TWinControl* TWinControl::FromHandle(HWND window) {
+  if (!window) return nullptr;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return nullptr;
+  return static_cast<TWinControl*>(GetPropW(window, kObjectProp));
+}
+
 void TWinControl::CreateParams(TCreateParams& params) {
   TWinControl* parent = Parent();
   params.className = L"TWinControl";
   params.exStyle = 0;
-  if (parent) {
-    params.style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0);
-    params.parent = parent->Handle();
-  } else {
-    params.style = WS_POPUP | WS_CLIPCHILDREN;
-    params.parent = nullptr;
-  }
+  params.systemClass = false;
+  params.style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible_ && parent ? WS_VISIBLE : 0);
+  params.parent = parent ? parent->handle_ : ParkingWindow();
 }
 
 void TWinControl::HandleNeeded() {
   if (handle_ || creating_ || destroying_) return;
+  TWinControl* parent = Parent();
+  if (parent && !parent->handle_) {
+    // The parent makes its child windows with its own, this one among them.
+    parent->HandleNeeded();
+    if (handle_ || !parent->handle_) return;
+  }
   creating_ = true;
   TCreateParams params = {};
   CreateParams(params);
-  RegisterWindowClass(params.className, &TWinControl::WindowProc);
-  CreateWindowExW(params.exStyle, params.className, nullptr, params.style, left_, top_, width_, height_,
-                  params.parent, nullptr, GetModuleHandleW(nullptr), this);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HMENU id = (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(NextChildId()) : nullptr;
+  if (params.systemClass) {
+    InitCommonControlsOnce();
+    HWND window = CreateWindowExW(params.exStyle, params.className, nullptr, params.style, left_, top_, width_,
+                                  height_, params.parent, id, instance, nullptr);
+    if (window) AttachSystemWindow(window);
+  } else {
+    RegisterWindowClass(params.className, &TWinControl::WindowProc);
+    CreateWindowExW(params.exStyle, params.className, nullptr, params.style, left_, top_, width_, height_,
+                    params.parent, id, instance, this);
+  }
   creating_ = false;
-  if (handle_) {
-    RECT rc;
-    GetClientRect(handle_, &rc);
-    lastClientWidth_ = rc.right;
-    lastClientHeight_ = rc.bottom;
-    if (!Enabled()) EnableWindow(handle_, FALSE);
+  if (!handle_) return;
+  RECT rc;
+  GetClientRect(handle_, &rc);
+  lastClientWidth_ = rc.right;
+  lastClientHeight_ = rc.bottom;
+  if (!Enabled()) EnableWindow(handle_, FALSE);
+  if (systemProc_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
+  HandleCreated();
+  const std::vector<TControl*> controls = controls_;
+  for (TControl* c : controls) {
+    if (c->IsWindowed()) static_cast<TWinControl*>(c)->HandleNeeded();
+  }
+  ArrangeWindowOrder();
+  if (parent && (params.style & WS_CHILD)) parent->ArrangeWindowOrder();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!handle_) return;
+  DestroyHandle();
+  HandleNeeded();
+}
+
+// Subclasses a window of a system class: its procedure is kept for every message that
+// this object passes on.
+void TWinControl::AttachSystemWindow(HWND window) {
+  handle_ = window;
+  SetPropW(window, kObjectProp, this);
+  systemProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::WindowProc)));
+  SetPropW(window, kSystemProcProp, reinterpret_cast<HANDLE>(systemProc_));
+}
+
+void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  HWND window = handle_;
+  handle_ = nullptr;
+  RemovePropW(window, kObjectProp);
+  if (systemProc_) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+    RemovePropW(window, kSystemProcProp);
+    systemProc_ = nullptr;
+  }
+  DestroyWindow(window);
+}
+
+// Stacks the child windows in the order of the controls: each goes just behind the one
+// that follows it.
+void TWinControl::ArrangeWindowOrder() {
+  if (!handle_) return;
+  HWND front = nullptr;
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    if (!(*it)->IsWindowed()) continue;
+    HWND window = static_cast<TWinControl*>(*it)->handle_;
+    if (!window) continue;
+    SetWindowPos(window, front ? front : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    front = window;
   }
 }
 
 LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->handle_ = hwnd;
+    if (self) {
+      SetPropW(hwnd, kObjectProp, self);
+      self->handle_ = hwnd;
+    }
   }
-  auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || self->handle_ != hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
+  auto* system = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kSystemProcProp));
+  auto* self = static_cast<TWinControl*>(GetPropW(hwnd, kObjectProp));
+  if (!self || self->handle_ != hwnd) {
+    return system ? CallWindowProcW(system, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+  }
   if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RemovePropW(hwnd, kObjectProp);
     self->handle_ = nullptr;
+    self->systemProc_ = nullptr;
+    if (system) {
+      RemovePropW(hwnd, kSystemProcProp);
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
+      return CallWindowProcW(system, hwnd, msg, wp, lp);
+    }
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
   // Nothing of the object is touched after its handler: the handler may destroy it.
@@ -109,10 +226,127 @@ LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
 }
 
 LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
+  if (systemProc_) return CallWindowProcW(systemProc_, handle_, msg, wp, lp);
   return DefWindowProcW(handle_, msg, wp, lp);
 }
 
+// The notifications that a child window sends its parent, handed to the child's object.
+bool TWinControl::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  HWND from = nullptr;
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      from = reinterpret_cast<HWND>(lp);
+      break;
+    case WM_NOTIFY:
+      from = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+      break;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_MENU) from = item->hwndItem;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      const auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_MENU && handle_) from = GetDlgItem(handle_, static_cast<int>(item->CtlID));
+      break;
+    }
+    default:
+      return false;
+  }
+  // The window itself or a part of it (the list of a combo box) leads to the control.
+  for (HWND w = from; w && w != handle_; w = GetParent(w)) {
+    TWinControl* child = FromHandle(w);
+    if (!child) continue;
+    return child != this && child->Reflected(msg, wp, lp, result);
+  }
+  return false;
+}
+
+bool TWinControl::Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && systemProc_) {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    SetTextColor(dc, ColorToRGB(Font()->Color()));
+    SetBkColor(dc, ColorToRGB(Color()));
+    result = reinterpret_cast<LRESULT>(ColorBrush());
+    return true;
+  }
+  return false;
+}
+
+HBRUSH TWinControl::ColorBrush() {
+  const COLORREF colour = ColorToRGB(Color());
+  if (!brush_ || brushColor_ != colour) {
+    if (brush_) DeleteObject(brush_);
+    brush_ = CreateSolidBrush(colour);
+    brushColor_ = colour;
+  }
+  return brush_;
+}
+
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (ReflectToChild(msg, wp, lp, result)) return result;
+  switch (msg) {
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (!(pos->flags & SWP_NOMOVE)) {
+        left_ = pos->x;
+        top_ = pos->y;
+      }
+      if (!(pos->flags & SWP_NOSIZE)) {
+        width_ = pos->cx;
+        height_ = pos->cy;
+      }
+      break;  // the default handling sends WM_SIZE and WM_MOVE
+    }
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED) ApplyAnchors(LOWORD(lp), HIWORD(lp));
+      break;
+    case WM_SETFOCUS: {
+      TWinControl* top = this;
+      while (top->Parent()) top = top->Parent();
+      top->ControlFocused(this);
+      OnEnter(this);
+      break;
+    }
+    case WM_KILLFOCUS:
+      OnExit(this);
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (OnKeyDown.Assigned()) {
+        WORD key = static_cast<WORD>(wp);
+        OnKeyDown(this, key, KeyboardShiftState());
+        if (key == 0) return 0;
+        wp = key;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (systemProc_ && reinterpret_cast<HWND>(wp) == handle_ && LOWORD(lp) == HTCLIENT) {
+        if (const LPCWSTR id = SystemCursor(Cursor())) {
+          ::SetCursor(LoadCursorW(nullptr, id));
+          return TRUE;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  if (systemProc_) return DefaultHandler(msg, wp, lp);
+  return OwnClassProc(msg, wp, lp);
+}
+
+// Our own window class: painting and the windowless controls' mouse input.
+LRESULT TWinControl::OwnClassProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -187,21 +421,6 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (SetCursorFor(p)) return TRUE;
       }
       break;
-    case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-      if (!(pos->flags & SWP_NOMOVE)) {
-        left_ = pos->x;
-        top_ = pos->y;
-      }
-      if (!(pos->flags & SWP_NOSIZE)) {
-        width_ = pos->cx;
-        height_ = pos->cy;
-      }
-      break;  // the default handling sends WM_SIZE and WM_MOVE
-    }
-    case WM_SIZE:
-      if (wp != SIZE_MINIMIZED) ApplyAnchors(LOWORD(lp), HIWORD(lp));
-      break;
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       if (tooltip_ && hdr->hwndFrom == tooltip_ && hdr->code == TTN_GETDISPINFOW) {
@@ -219,9 +438,10 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   return DefaultHandler(msg, wp, lp);
 }
 
+void TWinControl::PaintBackground(HDC dc, const RECT& clip) { FillRect(dc, &clip, ColorBrush()); }
+
 void TWinControl::PaintWindow(HDC dc, const RECT& clip) {
-  TGdiHandle<HBRUSH> brush(CreateSolidBrush(ColorToRGB(Color())));
-  FillRect(dc, &clip, brush);
+  PaintBackground(dc, clip);
   for (TControl* c : controls_) {
     if (c->IsWindowed() || !c->Visible()) continue;
     RECT b = c->BoundsRect(), area;
@@ -304,10 +524,12 @@ TControl* TWinControl::ControlAtPos(POINT p, bool allowDisabled) const {
 void TWinControl::InsertControl(TControl* control) {
   controls_.push_back(control);
   control->parent_ = this;
+  if (control->IsWindowed()) tabList_.push_back(static_cast<TWinControl*>(control));
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), control), tabList_.end());
   control->parent_ = nullptr;
   if (capture_ == control) {
     capture_ = nullptr;
@@ -360,11 +582,7 @@ void TWinControl::UpdateHint() {
     return;
   }
   if (!tooltip_) {
-    static bool commonControls = false;
-    if (!commonControls) {
-      INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
-      commonControls = InitCommonControlsEx(&icc) != FALSE;
-    }
+    InitCommonControlsOnce();
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
@@ -405,8 +623,25 @@ void TWinControl::ApplyAnchors(int newWidth, int newHeight) {
 }
 
 void TWinControl::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
   TControl::SetParent(parent);
-  if (handle_) ::SetParent(handle_, parent ? parent->Handle() : nullptr);
+  if (!handle_) {
+    if (parent && parent->handle_) HandleNeeded();
+    return;
+  }
+  if (!(GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD)) {
+    ::SetParent(handle_, parent ? parent->Handle() : nullptr);
+    return;
+  }
+  if (parent) {
+    ::SetParent(handle_, parent->Handle());
+    SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
+    parent->ArrangeWindowOrder();
+  } else {
+    ShowWindow(handle_, SW_HIDE);
+    ::SetParent(handle_, ParkingWindow());
+  }
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -421,7 +656,9 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 
 void TWinControl::SetVisible(bool visible) {
   visible_ = visible;
-  if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  if (handle_ && (Parent() || !(GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))) {
+    ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  }
 }
 
 void TWinControl::SetEnabled(bool enabled) {
@@ -452,8 +689,13 @@ void TWinControl::BringToFront() {
   if (handle_) SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void TWinControl::SendToBack() {
+  TControl::SendToBack();
+  if (handle_) SetWindowPos(handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TWinControl::Invalidate() {
-  if (handle_) ::InvalidateRect(handle_, nullptr, FALSE);
+  if (handle_) RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TWinControl::InvalidateRect(const RECT& r) {
@@ -465,6 +707,60 @@ void TWinControl::Update() {
 }
 
 void TWinControl::FontChanged() {
+  if (handle_ && systemProc_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
   Invalidate();
   for (TControl* c : controls_) c->CopyParentFont();
+}
+
+int TWinControl::TabOrder() const {
+  const TWinControl* parent = Parent();
+  if (!parent) return -1;
+  auto it = std::find(parent->tabList_.begin(), parent->tabList_.end(), this);
+  return it == parent->tabList_.end() ? -1 : static_cast<int>(it - parent->tabList_.begin());
+}
+
+void TWinControl::SetTabOrder(int order) {
+  TWinControl* parent = Parent();
+  if (!parent) return;
+  auto& list = parent->tabList_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  order = std::max(0, std::min(order, static_cast<int>(list.size())));
+  list.insert(list.begin() + order, this);
+}
+
+bool TWinControl::CanFocus() const {
+  if (!handle_) return false;
+  for (const TWinControl* c = this; c; c = c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
+  }
+  return IsWindowVisible(handle_) && IsWindowEnabled(handle_);
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SetFocus() {
+  if (CanFocus()) ::SetFocus(handle_);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : tabList_) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  const int n = static_cast<int>(list.size());
+  if (n == 0) return nullptr;
+  const auto found = std::find(list.begin(), list.end(), current);
+  int i = found == list.end() ? (forward ? -1 : n) : static_cast<int>(found - list.begin());
+  for (int step = 0; step < n; ++step) {
+    i = forward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[i];
+    if (c == current) break;
+    if ((!checkTabStop || c->TabStop()) && c->CanFocus()) return c;
+  }
+  return nullptr;
 }
