@@ -37,6 +37,6 @@ void TGroupBox::PaintBackground(HDC dc, const RECT& clip) {
   SetBkColor(dc, ColorToRGB(Color()));
   SetTextColor(dc, ColorToRGB(Enabled() ? Font()->Color() : clGrayText));
   DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
 }

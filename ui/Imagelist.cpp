@@ -45,6 +45,12 @@ int TImageList::AddIcon(HICON icon) {
   return list ? ImageList_ReplaceIcon(list, -1, icon) : -1;
 }
 
+int TImageList::AddBitmap(HBITMAP image, HBITMAP mask) {
+  if (!image) return -1;
+  HIMAGELIST list = Handle();
+  return list ? ImageList_Add(list, image, mask) : -1;
+}
+
 void TImageList::Clear() {
   if (shared_) {
     SetHandle(nullptr, false);

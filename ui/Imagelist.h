@@ -29,6 +29,9 @@ class TImageList : public TComponent {
   int Count();
   // Appends a copy of the icon; gives its index, or -1 when it cannot be added.
   int AddIcon(HICON icon);
+  // Appends a copy of a picture of the list's size (a 32-bit one may carry its own
+  // alpha), with an optional mask; gives its index, or -1.
+  int AddBitmap(HBITMAP image, HBITMAP mask);
   // Empties an own list; a wrapped list is let go instead (its pictures are not ours).
   void Clear();
 

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Screenshots of the gallery window (every control of the class library) under Xvfb in
+# English, Japanese and Thai, as PNG files in the build folder for a person to look
+# at. The program prints, for every text it shows, the screen rectangle in which the
+# text is drawn; ImageMagick then checks, as an outside reader of the picture, that
+# each text is drawn there (pixels that differ from the area's background) and is not
+# cut off: its pixels keep clear of the area's far edge (right, left for right-aligned
+# text, both for centred text, and the bottom where asked).
+# Usage: gallery_shots.sh GALLERY.exe OUTPUT_FOLDER
+set -uo pipefail
+gallery_exe=$1
+shots=$2
+source "$(dirname "$0")/../../common/sweep_common.sh"
+mkdir -p "$shots"
+rm -f "$shots"/*.ready
+# Wine draws the captions and borders itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
+# ink FILE X Y W H: "count left top right bottom" of the pixels that differ from the
+# area's most common colour (its background), relative to the area; "0" for none.
+ink() {
+  local area=$work/area.png bg
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$area"
+  bg=$(convert "$area" -format %c histogram:info:- | sort -rn | head -1 | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p')
+  # White where the picture differs from the background, black elsewhere.
+  convert "$area" \( +clone -fill "$bg" -colorize 100% \) -compose Difference -composite -colorspace Gray \
+    -threshold 25% "$work/mask.png"
+  local count
+  count=$(convert "$work/mask.png" -format "%[fx:int(mean*w*h+0.5)]" info:)
+  if [ "$count" -eq 0 ]; then echo 0; return; fi
+  # The bounding box of the white (ink) pixels.
+  local box
+  box=$(convert "$work/mask.png" -bordercolor black -border 1 -trim -format "%w %h %X %Y" info:)
+  read -r bw bh bx by <<<"$box"
+  bx=$((${bx#+} - 1)); by=$((${by#+} - 1))
+  echo "$count $bx $by $((bx + bw)) $((by + bh))"
+}
+
+while IFS='|' read -r lang locale charset; do
+  [ -z "$lang" ] && continue
+  item=$lang
+  if ! locale_generated "$locale"; then
+    echo "shots: locale $locale is not generated on this machine (scripts/setup.sh makes it)"
+    failures=$((failures + 1))
+    continue
+  fi
+  report="$shots/gallery-$lang.txt"
+  ready="$shots/gallery-$lang.ready"
+  LC_ALL=$locale "$top/scripts/wine-run.sh" "$gallery_exe" "$(winepath -w "$shots")" "gallery-$lang" >"$report" &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -f "$ready" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -f "$ready" ]; then
+    check shown no yes
+    wait $pid
+    continue
+  fi
+  out=$(tr -d '\r' <"$report")
+  png="$shots/gallery-$lang.png"
+  import -window root "$work/screen.png"
+  IFS=, read -r wx wy ww wh <<<"$(value window)"
+  convert "$work/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$png"
+  rm -f "$ready"
+  wait $pid
+  check exit "$?" 0
+  check charset "$(value charset)" "$charset"
+  check tree.nodes "$(value tree.nodes)" 6
+  check list.checked "$(value list.checked)" 101
+  check hotkey "$(value hotkey)" Ctrl+Alt+F
+  areas=$(printf '%s\n' "$out" | sed -n 's/^text\.\([^=]*\)=.*/\1/p')
+  [ "$(printf '%s\n' "$areas" | wc -l)" -ge 30 ] || check areas "$(printf '%s\n' "$areas" | wc -l)" "30 or more"
+  for name in $areas; do
+    item="$lang $name"
+    IFS=, read -r x y w h how <<<"$(value "text.$name")"
+    read -r count left itop right bottom <<<"$(ink "$work/screen.png" "$x" "$y" "$w" "$h")"
+    if [ "$count" -lt 8 ]; then
+      check drawn "$count ink pixels" "8 or more"
+      continue
+    fi
+    case $how in
+      l*) [ "$right" -le $((w - 2)) ] || check clipped "ink up to $right of $w" "clear of the right edge" ;;
+      r*) [ "$left" -ge 2 ] || check clipped "ink from $left" "clear of the left edge" ;;
+      c*) { [ "$left" -ge 2 ] && [ "$right" -le $((w - 2)) ]; } || check clipped "ink $left..$right of $w" "clear of both edges" ;;
+    esac
+    case $how in
+      *v) [ "$bottom" -le $((h - 1)) ] || check clipped "ink down to $bottom of $h" "clear of the bottom edge" ;;
+    esac
+  done
+  item=$lang
+  echo "shots: $lang: $(printf '%s\n' "$areas" | wc -l) texts checked"
+done <<'TABLE'
+en|en_US.UTF-8|1
+ja|ja_JP.UTF-8|128
+th|th_TH.UTF-8|222
+TABLE
+
+if [ $failures -ne 0 ]; then
+  echo "shots: $failures failed checks"
+  exit 1
+fi
+echo "shots: the gallery's pictures are in $shots"
