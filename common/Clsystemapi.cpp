@@ -9,4 +9,5 @@ clSystemApi SystemApi = {
     ::GetModuleFileNameA,
     ::SystemParametersInfoA, ::MessageBoxW,
     ::RegOpenKeyExA,        ::RegQueryValueExA,     ::RegCloseKey,
+    ::Shell_NotifyIconA,
 };

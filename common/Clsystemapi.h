@@ -2,9 +2,10 @@
 // them directly: the loader (so that run-time binding can be fed other modules and
 // names), the version and processor queries, the tick count, and the linked functions
 // whose answers a test must choose (the Windows and system folders, the remote access
-// error texts, the system locale, the program's own path, the work area). Production
-// code calls SystemApi.X(...); the table starts filled with the real functions. Tests put their
-// own functions in with clScopedOverride for the length of a test, which is how a test
+// error texts, the system locale, the program's own path, the work area, the message
+// box, the notification area). Production code calls SystemApi.X(...); the table
+// starts filled with the real functions. Tests put their own functions in with
+// clScopedOverride for the length of a test, which is how a test
 // gives the program Windows 98, a server edition, a clock or a locale of its choice.
 // Functions that are bound by name at run time need no slot here: a test hands out
 // its own versions through a fake GetProcAddress.
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 struct clSystemApi {
   HMODULE(WINAPI* LoadLibraryA)(LPCSTR name);
@@ -41,6 +44,8 @@ struct clSystemApi {
   LONG(WINAPI* RegOpenKeyExA)(HKEY root, LPCSTR key, DWORD options, REGSAM access, PHKEY result);
   LONG(WINAPI* RegQueryValueExA)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
   LONG(WINAPI* RegCloseKey)(HKEY key);
+  // The notification area's icons.
+  BOOL(WINAPI* Shell_NotifyIconA)(DWORD message, PNOTIFYICONDATAA data);
 };
 
 extern clSystemApi SystemApi;

@@ -183,9 +183,17 @@ bool TFormMsgDialog::ShowMessage(Kind kind, const wchar_t* text) {
   LblMsg->SetAutoSize(true);
   int width = std::max(LblMsg->Left() + LblMsg->Width() + 30, two ? 290 : 160);
   if (logo_) width = std::max(width, logo_->Left() + logo_->Width() + 16);
-  const int height =
-      std::max(LblMsg->Top() + LblMsg->Height(), ImageInfo->Top() + ImageInfo->Height() + 8) + 70;
+  int height = std::max(LblMsg->Top() + LblMsg->Height(), ImageInfo->Top() + ImageInfo->Height() + 8) + 70;
+  // A text of more lines than the screen holds: the dialog stays within the work area
+  // and the text ends above the buttons, which stay on the screen.
+  const int workHeight = static_cast<int>(work.bottom - work.top);
+  const bool capped = height > workHeight;
+  if (capped) height = workHeight;
   SetBounds(Left(), Top(), width, height);
+  if (capped) {
+    LblMsg->SetAutoSize(false);
+    LblMsg->SetHeight(std::max(0, ClientHeight() - 48 - LblMsg->Top()));
+  }
   if (two && rightButton_) {
     rightButton_->SetButtonLeft(width - 130);
     if (leftButton_) leftButton_->SetButtonLeft(rightButton_->GetButtonLeft() - 120);
@@ -194,7 +202,10 @@ bool TFormMsgDialog::ShowMessage(Kind kind, const wchar_t* text) {
   }
   CenterInWorkArea(this);
 
-  // 6. Modal. A dialog closed other than by its buttons answers No.
+  // 6. Modal: Enter answers with the left button (Yes, OK), Esc with the right one (No),
+  // or OK when it is alone. A dialog closed other than by its buttons answers No.
+  SetDefaultButton(leftButton_);
+  SetCancelButton(two ? rightButton_ : leftButton_);
   result_ = false;
   ShowModal();
   return result_;
@@ -206,26 +217,35 @@ void TFormMsgDialog::ShowInfo(const wchar_t* text) { ShowMessage(kInfo, text); }
 
 namespace {
 
-// The system's message box, owned by the application window, with its default caption.
+// The system's message box with its default caption: owned by the application window
+// before the dialog exists; while the dialog shows a message, owned by the dialog and on
+// top, so that a second message (from a timer or a device event inside the dialog's
+// loop) is neither lost nor laid over the first one.
 int SystemMessageBox(const wchar_t* text, UINT flags) {
+  if (FormMsgDialog && FormMsgDialog->Modal()) {
+    return SystemApi.MessageBoxW(FormMsgDialog->Handle(), text, nullptr, flags | MB_TOPMOST);
+  }
   return SystemApi.MessageBoxW(Application ? Application->Handle() : nullptr, text, nullptr, flags);
+}
+
+// The dialog is there and free for a new message.
+bool DialogFree() {
+  if (!FormMsgDialog || FormMsgDialog->Modal()) return false;
+  FormMsgDialog->Font()->SetCharset(GetMsgCharset());
+  return true;
 }
 
 }  // namespace
 
 bool AskYesNo(const wchar_t* text) {
   if (!text) return false;
-  if (FormMsgDialog) {
-    FormMsgDialog->Font()->SetCharset(GetMsgCharset());
-    return FormMsgDialog->AskYesNo(text);
-  }
+  if (DialogFree()) return FormMsgDialog->AskYesNo(text);
   return SystemMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void ShowErrorMsg(const wchar_t* text) {
   if (!text) return;
-  if (FormMsgDialog) {
-    FormMsgDialog->Font()->SetCharset(GetMsgCharset());
+  if (DialogFree()) {
     FormMsgDialog->ShowError(text);
     return;
   }
@@ -234,8 +254,7 @@ void ShowErrorMsg(const wchar_t* text) {
 
 void ShowInfoMsg(const wchar_t* text) {
   if (!text) return;
-  if (FormMsgDialog) {
-    FormMsgDialog->Font()->SetCharset(GetMsgCharset());
+  if (DialogFree()) {
     FormMsgDialog->ShowInfo(text);
     return;
   }

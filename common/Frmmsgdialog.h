@@ -1,8 +1,10 @@
 // The programs' own message dialog for information, errors and yes/no questions: white
 // background, the kind's icon on the left, the text, and one or two framed label
-// buttons with the texts of the current language. AskYesNo, ShowErrorMsg and
-// ShowInfoMsg are the only way the rest of the system shows such a message; before the
-// dialog exists they use the system's message box.
+// buttons with the texts of the current language; Enter answers with the left button,
+// Esc with the right one (with OK when it is alone). A text too long for the screen
+// keeps the dialog within the work area. AskYesNo, ShowErrorMsg and ShowInfoMsg are the
+// only way the rest of the system shows such a message; before the dialog exists, and
+// for a second message while it shows one, they use the system's message box.
 #pragma once
 
 #include "ui/Form.h"

@@ -17,7 +17,9 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
 
 void TCustomEdit::HandleCreated() {
   SendMessageW(Handle(), EM_LIMITTEXT, maxLength_, 0);
+  settingUp_ = true;
   SetWindowTextW(Handle(), text_.c_str());
+  settingUp_ = false;
 }
 
 std::wstring TCustomEdit::Text() const {
@@ -45,7 +47,7 @@ void TCustomEdit::SetMaxLength(int length) {
 
 bool TCustomEdit::Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {
-    OnChange(this);
+    if (!settingUp_) OnChange(this);
     result = 0;
     return true;
   }

@@ -1,6 +1,6 @@
 // The system's edit control, one line of UTF-16 text in a sunken border: typed text,
 // read-only, a length limit, and OnChange after every change of the text (typed or set
-// in code). In the window colour; a tab stop. TCustomEdit is the base of the memo and
+// in code; the text that the window is made with is no change). In the window colour; a tab stop. TCustomEdit is the base of the memo and
 // the spin edit.
 #pragma once
 
@@ -29,6 +29,7 @@ class TCustomEdit : public TWinControl {
 
  private:
   std::wstring text_;
+  bool settingUp_ = false;  // the window gets its text: no change of the user's
   bool readOnly_ = false;
   int maxLength_ = 0;
 };

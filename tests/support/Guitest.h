@@ -1,11 +1,13 @@
-// Helpers of the window tests: real mouse input (SendInput, as a user's hand would give
-// it), running the message loop for a while or until something happened, and reading
-// what a window paints.
+// Helpers of the window tests: real mouse and keyboard input (SendInput, as a user's
+// hand would give it), running the message loop for a while or until something
+// happened, and reading what a window paints.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "ui/Application.h"
 #include "ui/Wincontrol.h"
@@ -66,6 +68,59 @@ inline void ClickAt(HWND window, int x, int y, TMouseButton b = mbLeft) {
   MoveTo(window, x, y);
   Press(b);
   Release(b);
+}
+
+// Handles messages for the given time through the application's loop, which gives the
+// forms their dialog keys (Tab, Enter, Esc, arrows).
+inline void PumpApp(DWORD ms) {
+  const DWORD start = GetTickCount();
+  do {
+    Application->ProcessMessages();
+    Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+inline bool PumpAppUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    PumpApp(10);
+  }
+  return true;
+}
+
+// A key going down or up; the extended keys (arrows, Insert, Delete, Home, End, Page Up
+// and Down) are flagged as a keyboard gives them.
+inline void SendKey(WORD key, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, 0));
+  const bool extended = (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_INSERT || key == VK_DELETE;
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  SendInput(1, &in, sizeof(in));
+}
+
+// Presses and releases a key with modifier keys held (VK_CONTROL, VK_MENU, VK_SHIFT).
+inline void Tap(WORD key, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) SendKey(m, false);
+  SendKey(key, false);
+  SendKey(key, true);
+  for (auto it = modifiers.end(); it != modifiers.begin();) SendKey(*--it, true);
+}
+
+// Types UTF-16 text as the keyboard's characters.
+inline void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT in[2] = {};
+    for (INPUT& i : in) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = c;
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+  }
 }
 
 // A window's client area as it paints itself, in a bitmap of its own.
