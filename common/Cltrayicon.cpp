@@ -83,7 +83,9 @@ bool clTrayIcon::Hide() {
 void clTrayIcon::AddAgain() {
   if (!shown_) return;
   shown_ = false;
-  Show();
+  if (Show()) return;
+  // A shell that still has the icon refuses to add it again: it is there.
+  shown_ = Notify(NIM_MODIFY) != FALSE;
 }
 
 clTrayIconFunction* clTrayIcon::AddHandler(int event, TTrayIconEvent handler) {

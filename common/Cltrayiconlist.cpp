@@ -36,14 +36,26 @@ void clTrayIconList::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
     for (clOrvuObject* item = First(); item; item = item->Next()) static_cast<clTrayIcon*>(item)->AddAgain();
     return;
   }
-  // A handler may add icons to the list or delete the list: the next icon is taken
-  // before the current one is handled, and the walk ends when the list has gone.
-  clOrvuObject* item = First();
-  while (item && trayIcons == this) {
+  // A handler may add icons to the list or delete the list (FreeTrayIconList): the next
+  // icon is taken before the current one is handled, and the walk ends when the list
+  // has gone (also for the walks this one runs inside).
+  bool alive = true;
+  bool* outer = alive_;
+  alive_ = &alive;
+  for (clOrvuObject* item = First(); item;) {
     clOrvuObject* next = item->Next();
     static_cast<clTrayIcon*>(item)->Dispatch(message, wp, lp);
-    item = trayIcons == this ? next : nullptr;
+    if (!alive) {
+      if (outer) *outer = false;
+      return;
+    }
+    item = next;
   }
+  alive_ = outer;
+}
+
+clTrayIconList::~clTrayIconList() {
+  if (alive_) *alive_ = false;
 }
 
 bool CreateTrayIconList() {

@@ -12,7 +12,7 @@
 
 class clTrayIconList : public clOrvuObjectList {
  public:
-  ~clTrayIconList() override = default;
+  ~clTrayIconList() override;
 
   clOrvuObject* NewItem() override;
   // A new icon with the id and the list's window; null when it cannot be made.
@@ -24,6 +24,7 @@ class clTrayIconList : public clOrvuObjectList {
 
  private:
   HWND window_ = nullptr;
+  bool* alive_ = nullptr;  // the running Dispatch learns that the list is gone
 };
 
 // The process-wide list: made on first use, deleted by FreeTrayIconList (which takes

@@ -1,4 +1,5 @@
-// The message dialog: its layout for one and two buttons and long texts, its answers,
+// The message dialog: its layout for one and two buttons and long texts, its answers
+// by its buttons and by Enter and Esc, a second message while it shows one,
 // and the system message box before it exists.
 #include "common/Frmmsgdialog.h"
 
@@ -7,12 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "common/Clsystemapi.h"
 #include "common/Formutil.h"
 #include "common/Msgutil.h"
 #include "common/Tclformmove.h"
 #include "common/Tcllabelbutton.h"
 #include "common/Tclresimage.h"
 #include "tests/common/msgdialog/Msgdialogsetup.h"
+#include "tests/support/Guitest.h"
 #include "ui/Application.h"
 #include "ui/Gradient.h"
 #include "ui/Image.h"
@@ -325,6 +328,103 @@ TEST(MsgDialogBeforeItExists, GoesWithTheApplicationThatOwnsIt) {
     FormMsgDialog = new TFormMsgDialog(&app);
   }
   EXPECT_EQ(FormMsgDialog, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys of a user at the dialog.
+void Press(TFormMsgDialog* dialog, WORD key) {
+  SetForegroundWindow(dialog->Handle());
+  guitest::Tap(key);
+}
+
+TEST_F(MsgDialogTest, EnterAnswersWithTheLeftButtonAndEscWithTheRightOne) {
+  const struct {
+    char kind;
+    WORD key;
+    bool answer;
+  } cases[] = {{'q', VK_RETURN, true}, {'q', VK_ESCAPE, false}, {'i', VK_ESCAPE, false}, {'e', VK_RETURN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + (c.key == VK_RETURN ? " enter" : " esc"));
+    Shown s;
+    const bool answer = Show(c.kind, L"Continue?", s, [&] { Press(dialog, c.key); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(dialog->Result(), c.kind == 'q' ? c.answer : true);
+  }
+}
+
+TEST_F(MsgDialogTest, ATextTallerThanTheScreenKeepsTheButtonsOnIt) {
+  std::wstring text;
+  for (int i = 1; i <= 300; ++i) text += L"Backup File [C:\\Data\\file" + std::to_wstring(i) + L".doc] fail(5)\r\n";
+  Shown s;
+  Show('e', text, s, ClickLeft());
+  const RECT work = GetWorkArea();
+  EXPECT_EQ(s.height, work.bottom - work.top);
+  EXPECT_EQ(s.top, work.top);
+  EXPECT_EQ(s.buttonTop, s.clientHeight - 40);
+  EXPECT_LE(s.labelTop + s.labelHeight, s.buttonTop);  // the text ends above the buttons
+  EXPECT_GT(s.labelHeight, 10 * s.lineHeight);
+}
+
+// The system's message box as a second message meets it: who owns it, what it says.
+struct SecondBox {
+  HWND owner = nullptr;
+  std::wstring text;
+  UINT flags = 0;
+  std::wstring dialogText;  // what the dialog showed meanwhile
+  bool dialogShown = false;
+  int answer = IDOK;
+};
+SecondBox* secondBox = nullptr;
+
+int WINAPI FakeMessageBox(HWND owner, LPCWSTR text, LPCWSTR, UINT flags) {
+  secondBox->owner = owner;
+  secondBox->text = text;
+  secondBox->flags = flags;
+  secondBox->dialogText = FormMsgDialog->LblMsg->Caption();
+  secondBox->dialogShown = IsWindowVisible(FormMsgDialog->Handle()) != FALSE;
+  return secondBox->answer;
+}
+
+TEST_F(MsgDialogTest, ASecondMessageWhileOneIsShownGoesToTheSystemBoxAndLeavesTheFirstAlone) {
+  clScopedOverride<decltype(SystemApi.MessageBoxW)> box(SystemApi.MessageBoxW, &FakeMessageBox);
+  SecondBox info, question;
+  question.answer = IDYES;
+  bool questionAnswer = false;
+  Shown before, after;
+  const bool answer = Show('q', L"Do you want to delete these files ?", before, [&] {
+    // A timer or a device event inside the dialog's loop raises two more messages.
+    secondBox = &info;
+    ShowInfoMsg(L"Backup finished!");
+    secondBox = &question;
+    questionAnswer = ::AskYesNo(L"Kelvora will start scheduled backup !");
+    after = Look(dialog);
+    Press(dialog, VK_RETURN);
+  });
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(info.text, L"Backup finished!");
+  EXPECT_EQ(info.owner, dialog->Handle());
+  EXPECT_EQ(info.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_TOPMOST));
+  EXPECT_TRUE(info.dialogShown);
+  EXPECT_EQ(info.dialogText, L"Do you want to delete these files ?");
+  EXPECT_TRUE(questionAnswer);
+  EXPECT_EQ(question.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST));
+  // The first message kept its look.
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_EQ(after.rightVisible, true);
+  EXPECT_EQ(after.leftText, L"Yes");
+  // With the dialog free again, the next message is its own.
+  bool shownInDialog = false;
+  InsideModal([&] {
+    shownInDialog = dialog->Visible() && dialog->LblMsg->Caption() == L"Restore finished!";
+    dialog->LeftButton()->OnClick(dialog->LeftButton());
+  });
+  ShowInfoMsg(L"Restore finished!");
+  EXPECT_TRUE(shownInDialog);
 }
 
 }  // namespace

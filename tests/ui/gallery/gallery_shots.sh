@@ -70,6 +70,12 @@ while IFS='|' read -r lang locale charset; do
   check tree.nodes "$(value tree.nodes)" 6
   check list.checked "$(value list.checked)" 101
   check hotkey "$(value hotkey)" Ctrl+Alt+F
+  # The rounded form: its corner shows what lies behind, its middle its own purple.
+  IFS=, read -r rx ry rw rh <<<"$(value rounded)"
+  corner=$(convert "$work/screen.png" -depth 8 -format "%[hex:p{$((rx + 1)),$((ry + 1))}]" info:)
+  middle=$(convert "$work/screen.png" -depth 8 -format "%[hex:p{$((rx + rw / 2)),$((ry + rh / 2))}]" info:)
+  check rounded.middle "$middle" 57447B
+  [ "$corner" != 57447B ] || check rounded.corner 57447B "not the form's colour"
   areas=$(printf '%s\n' "$out" | sed -n 's/^text\.\([^=]*\)=.*/\1/p')
   [ "$(printf '%s\n' "$areas" | wc -l)" -ge 30 ] || check areas "$(printf '%s\n' "$areas" | wc -l)" "30 or more"
   for name in $areas; do

@@ -354,6 +354,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   disabled->SetCaption(Msg(20300));
   disabled->SetEnabled(false);
 
+  // Beside it, a borderless form in the shape of a rounded rectangle, as the main
+  // window is.
+  auto* rounded = new TForm(&app);
+  rounded->SetBorderStyle(bsNone);
+  rounded->SetColor(RGB(0x57, 0x44, 0x7B));
+  rounded->SetBounds(20, 20, 180, 120);
+  rounded->SetWindowRegion(CreateRoundRectRgn(0, 0, 180, 120, 20, 20));
+  rounded->Show();
+
   form->Show();
   // The focus on a control without text of its own to check (a focus frame is no text).
   minute->SetFocus();
@@ -363,6 +372,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   GetWindowRect(form->Handle(), &w);
   printf("window=%ld,%ld,%ld,%ld\n", w.left, w.top, w.right - w.left, w.bottom - w.top);
   printf("charset=%d\n", form->Font()->Charset());
+  GetWindowRect(rounded->Handle(), &w);
+  printf("rounded=%ld,%ld,%ld,%ld\n", w.left, w.top, w.right - w.left, w.bottom - w.top);
   PrintCaption("backupType", backupType);
   PrintCaption("afterBackup", afterBackup);
   PrintCaption("group", group);
