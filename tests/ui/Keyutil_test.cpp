@@ -45,13 +45,21 @@ TEST(ShortCutText, NamesKeysAndModifiersInTheLibrarysFormat) {
 TEST(ShortCutText, ReadsBackWhatItWritesAndIgnoresCaseAndModifierOrder) {
   for (TShortCut modifiers : {scNone, scShift, scCtrl, scAlt, TShortCut(scCtrl | scAlt), TShortCut(scShift | scCtrl | scAlt)}) {
     for (WORD key : {WORD('A'), WORD('Z'), WORD('5'), WORD(VK_F5), WORD(VK_F12), WORD(VK_SPACE), WORD(VK_HOME),
-                     WORD(VK_DELETE), WORD(VK_ESCAPE), WORD(VK_MULTIPLY), WORD(VK_OEM_COMMA)}) {
+                     WORD(VK_DELETE), WORD(VK_ESCAPE), WORD(VK_BACK)}) {
       const TShortCut shortCut = static_cast<TShortCut>(modifiers | key);
       const std::string text = ShortCutToText(shortCut);
       SCOPED_TRACE(text);
       ASSERT_FALSE(text.empty());
       EXPECT_EQ(TextToShortCut(text), shortCut);
     }
+  }
+  // Keys named by the keyboard: the text reads back to a key of that name (the first
+  // key code that has it, as the pad's digits read back as the row's).
+  for (int key = 0x08; key <= 0xFF; ++key) {
+    const std::string text = ShortCutToText(static_cast<TShortCut>(scCtrl | key));
+    if (text.empty()) continue;
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ShortCutToText(TextToShortCut(text)), text);
   }
   const struct {
     const char* text;
