@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/Gdiscope.h"
+
 TBevel::TBevel(TComponent* owner) : TControl(owner) { width_ = height_ = 50; }
 
 void TBevel::SetShape(TBevelShape shape) {
@@ -19,12 +21,10 @@ void TBevel::SetStyle(TBevelStyle style) {
 namespace {
 
 void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
+  TGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
+  TGdiSelection selected(dc, pen);
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // The top and left edges in the first colour, the right and bottom edges in the second;

@@ -53,9 +53,7 @@ void TControl::SetEnabled(bool enabled) {
   Invalidate();
 }
 
-TColor TControl::Color() const {
-  return parentColor_ && parent_ ? parent_->Color() : color_;
-}
+TColor TControl::Color() const { return parentColor_ && parent_ ? parent_->Color() : color_; }
 
 void TControl::SetColor(TColor color) {
   parentColor_ = false;

@@ -1,7 +1,7 @@
 // The system's edit control, one line of UTF-16 text in a sunken border: typed text,
 // read-only, a length limit, and OnChange after every change of the text (typed or set
-// in code; the text that the window is made with is no change). In the window colour; a tab stop. TCustomEdit is the base of the memo and
-// the spin edit.
+// in code; the text that the window is made with is no change). In the window colour; a tab stop. TCustomEdit is the
+// base of the memo and the spin edit.
 #pragma once
 
 #include <string>

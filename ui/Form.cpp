@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/Gdiscope.h"
 
 namespace {
 
@@ -99,10 +100,9 @@ void TForm::ApplyRegion() {
 
 bool TForm::WindowRegionBox(RECT& box) const {
   if (!HandleAllocated()) return false;
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  TGdiHandle<HRGN> region(CreateRectRgn(0, 0, 0, 0));
   const int kind = GetWindowRgn(const_cast<TForm*>(this)->Handle(), region);
   if (kind != ERROR) GetRgnBox(region, &box);
-  DeleteObject(region);
   return kind != ERROR && kind != NULLREGION;
 }
 
@@ -134,7 +134,8 @@ void TForm::Notification(TComponent* component, TOperation operation) {
 // Where the focus goes when the form is activated: back to the control that had it, else
 // to the first one in tab order.
 TWinControl* TForm::FocusTarget() const {
-  if (activeControl_ && activeControl_->CanFocus() && IsChild(const_cast<TForm*>(this)->Handle(), activeControl_->Handle())) {
+  if (activeControl_ && activeControl_->CanFocus() &&
+      IsChild(const_cast<TForm*>(this)->Handle(), activeControl_->Handle())) {
     return activeControl_;
   }
   return FindNextControl(nullptr, true, true);

@@ -1,5 +1,7 @@
 #include "ui/Groupbox.h"
 
+#include "ui/Gdiscope.h"
+
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {
   width_ = 185;
   height_ = 105;
@@ -15,12 +17,10 @@ void TGroupBox::SetCaption(const std::wstring& caption) {
 }
 
 int TGroupBox::CaptionHeight() const {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  TScreenDC dc;
+  TGdiSelection font(dc, Font()->Handle());
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return metrics.tmHeight;
 }
 
@@ -30,13 +30,11 @@ void TGroupBox::PaintBackground(HDC dc, const RECT& clip) {
   RECT frame = {0, line / 2, ClientWidth(), ClientHeight()};
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   if (caption_.empty()) return;
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  TGdiSelection font(dc, Font()->Handle());
   RECT text = {8, 0, ClientWidth() - 8, line};
   // The caption stands on a gap of the frame, in the box's colour.
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, ColorToRGB(Color()));
   SetTextColor(dc, ColorToRGB(Enabled() ? Font()->Color() : clGrayText));
-  DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
+  DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 }

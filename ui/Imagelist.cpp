@@ -4,8 +4,7 @@
 
 #include "ui/Wincontrol.h"
 
-TImageList::TImageList(TComponent* owner, int width, int height)
-    : TComponent(owner), width_(width), height_(height) {}
+TImageList::TImageList(TComponent* owner, int width, int height) : TComponent(owner), width_(width), height_(height) {}
 
 TImageList::~TImageList() {
   links_.clear();

@@ -16,8 +16,8 @@ namespace {
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
   const size_t n = wcslen(prefix);
-  return text.size() > n && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(n),
-                                           prefix, static_cast<int>(n)) == CSTR_EQUAL;
+  return text.size() > n && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(n), prefix,
+                                           static_cast<int>(n)) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -36,6 +36,7 @@ bool IsWebLink(const std::wstring& link) {
 bool OpenWebLink(const std::wstring& link) {
   if (!IsWebLink(link)) return false;
   const std::wstring target = StartsWith(link, L"www.") ? L"http://" + link : link;
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }

@@ -180,8 +180,7 @@ void* TListView::Data(int index) const {
 // The check box is the item's state picture: 1 unchecked, 2 checked.
 bool TListView::Checked(int index) const {
   if (index < 0 || index >= Count()) return false;
-  const auto state =
-      SendMessageW(Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK);
+  const auto state = SendMessageW(Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK);
   return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 

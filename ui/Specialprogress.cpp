@@ -1,5 +1,7 @@
 #include "ui/Specialprogress.h"
 
+#include "ui/Gdiscope.h"
+
 #include <algorithm>
 #include <string>
 
@@ -57,14 +59,13 @@ void TSpecialProgress::Paint(HDC dc) {
     FrameRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     InflateRect(&inner, -1, -1);
   }
-  HBRUSH back = CreateSolidBrush(ColorToRGB(Color()));
+  TGdiHandle<HBRUSH> back(CreateSolidBrush(ColorToRGB(Color())));
   FillRect(dc, &inner, back);
-  DeleteObject(back);
   const int barWidth = inner.right - inner.left;
-  const int done = maximum_ > minimum_
-                       ? static_cast<int>(static_cast<long long>(position_ - minimum_) * barWidth /
-                                          (maximum_ - minimum_))
-                       : 0;
+  const int done =
+      maximum_ > minimum_
+          ? static_cast<int>(static_cast<long long>(position_ - minimum_) * barWidth / (maximum_ - minimum_))
+          : 0;
   if (done > 0 && inner.bottom > inner.top) {
     // The gradient spans the whole bar; the done part shows its left side.
     const int saved = SaveDC(dc);
@@ -87,9 +88,9 @@ void TSpecialProgress::Paint(HDC dc) {
   }
   if (!showPercent_) return;
   const std::wstring text = std::to_wstring(Percent()) + L"%";
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  TGdiSelection font(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(Font()->Color()));
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inner,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }

@@ -77,9 +77,7 @@ void TTreeNode::Collapse(bool recurse) {
 
 bool TTreeNode::Selected() const { return tree_->Selected() == this; }
 
-void TTreeNode::MakeVisible() {
-  SendMessageW(tree_->Window(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item_));
-}
+void TTreeNode::MakeVisible() { SendMessageW(tree_->Window(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item_)); }
 
 RECT TTreeNode::DisplayRect(bool textOnly) const {
   // The message takes the item in the rectangle's place.
@@ -101,9 +99,7 @@ HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
 TTreeNode* TTreeNode::Parent() const { return tree_->NodeOf(NextItem(tree_->Window(), item_, TVGN_PARENT)); }
 TTreeNode* TTreeNode::GetFirstChild() const { return tree_->NodeOf(NextItem(tree_->Window(), item_, TVGN_CHILD)); }
 TTreeNode* TTreeNode::GetNextSibling() const { return tree_->NodeOf(NextItem(tree_->Window(), item_, TVGN_NEXT)); }
-TTreeNode* TTreeNode::GetPrevSibling() const {
-  return tree_->NodeOf(NextItem(tree_->Window(), item_, TVGN_PREVIOUS));
-}
+TTreeNode* TTreeNode::GetPrevSibling() const { return tree_->NodeOf(NextItem(tree_->Window(), item_, TVGN_PREVIOUS)); }
 
 TTreeNode* TTreeNode::GetNext() const {
   if (TTreeNode* child = GetFirstChild()) return child;
@@ -246,7 +242,8 @@ TTreeNode* TTreeView::Insert(TTreeNode* parent, HTREEITEM after, const std::wstr
   insert.hInsertAfter = after;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   insert.item.pszText = const_cast<wchar_t*>(text.c_str());
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  auto item =
+      reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) return nullptr;
   auto* node = new TTreeNode(this, item);
   node->text_ = text;

@@ -128,8 +128,8 @@ void TWinControl::HandleNeeded() {
   HMENU id = (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(NextChildId()) : nullptr;
   if (params.systemClass) {
     InitCommonControlsOnce();
-    HWND window = CreateWindowExW(params.exStyle, params.className, nullptr, params.style, left_, top_, width_,
-                                  height_, params.parent, id, instance, nullptr);
+    HWND window = CreateWindowExW(params.exStyle, params.className, nullptr, params.style, left_, top_, width_, height_,
+                                  params.parent, id, instance, nullptr);
     if (window) AttachSystemWindow(window);
   } else {
     RegisterWindowClass(params.className, &TWinControl::WindowProc);

@@ -43,7 +43,8 @@ TEST(ShortCutText, NamesKeysAndModifiersInTheLibrarysFormat) {
 }
 
 TEST(ShortCutText, ReadsBackWhatItWritesAndIgnoresCaseAndModifierOrder) {
-  for (TShortCut modifiers : {scNone, scShift, scCtrl, scAlt, TShortCut(scCtrl | scAlt), TShortCut(scShift | scCtrl | scAlt)}) {
+  for (TShortCut modifiers :
+       {scNone, scShift, scCtrl, scAlt, TShortCut(scCtrl | scAlt), TShortCut(scShift | scCtrl | scAlt)}) {
     for (WORD key : {WORD('A'), WORD('Z'), WORD('5'), WORD(VK_F5), WORD(VK_F12), WORD(VK_SPACE), WORD(VK_HOME),
                      WORD(VK_DELETE), WORD(VK_ESCAPE), WORD(VK_BACK)}) {
       const TShortCut shortCut = static_cast<TShortCut>(modifiers | key);

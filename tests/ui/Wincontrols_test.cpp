@@ -650,12 +650,18 @@ TEST(WebLink, OnlyWebAddressesAreOpened) {
     const wchar_t* link;
     bool web;
   } cases[] = {
-      {L"http://www.example.com/", true},      {L"HTTPS://example.com/a?b=c", true},
-      {L"www.example.com", true},              {L"mailto:support@example.com", true},
-      {L"ftp://files.example.com/", true},     {L"C:\\Windows\\notepad.exe", false},
-      {L"notepad.exe", false},                 {L"file:///C:/boot.ini", false},
-      {L"http://a.com/\" C:\\evil.exe", false}, {L"http://", false},
-      {L"", false},                            {L"javascript:alert(1)", false},
+      {L"http://www.example.com/", true},
+      {L"HTTPS://example.com/a?b=c", true},
+      {L"www.example.com", true},
+      {L"mailto:support@example.com", true},
+      {L"ftp://files.example.com/", true},
+      {L"C:\\Windows\\notepad.exe", false},
+      {L"notepad.exe", false},
+      {L"file:///C:/boot.ini", false},
+      {L"http://a.com/\" C:\\evil.exe", false},
+      {L"http://", false},
+      {L"", false},
+      {L"javascript:alert(1)", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsWebLink(c.link), c.web) << std::string(c.link, c.link + wcslen(c.link));
   EXPECT_FALSE(OpenWebLink(L"C:\\Windows\\notepad.exe"));
