@@ -4,25 +4,14 @@
 // stop.
 #pragma once
 
-#include <string>
+#include "ui/Buttoncontrol.h"
 
-#include "ui/Wincontrol.h"
-
-class TCheckBox : public TWinControl {
+class TCheckBox : public TButtonControl {
  public:
   explicit TCheckBox(TComponent* owner);
 
-  const std::wstring& Caption() const { return caption_; }
-  void SetCaption(const std::wstring& caption);
-  bool Checked() const;
-  void SetChecked(bool checked);
+  void SetChecked(bool checked) { PutChecked(checked); }
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void HandleCreated() override;
   bool Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-
- private:
-  std::wstring caption_;
-  bool checked_ = false;
 };

@@ -70,3 +70,12 @@ void TImageList::Changed() {
   const std::vector<TNotifyEvent> links = links_;
   for (const TNotifyEvent& link : links) link(this);
 }
+
+void SetImageListSlot(TComponent* view, TImageList*& slot, TImageList* images, TNotifyEvent link) {
+  if (slot == images) return;
+  if (slot) slot->RemoveChangeLink(link);
+  slot = images;
+  if (!images) return;
+  images->AddChangeLink(link);
+  view->FreeNotification(images);
+}

@@ -48,3 +48,7 @@ class TImageList : public TComponent {
   int width_, height_;
   std::vector<TNotifyEvent> links_;
 };
+
+// Puts an image list into a view's slot: the view hears (link) when the list changes
+// its handle and (Notification) when it is destroyed.
+void SetImageListSlot(TComponent* view, TImageList*& slot, TImageList* images, TNotifyEvent link);

@@ -64,17 +64,7 @@ void TListView::SetShowColumnHeaders(bool show) {
 }
 
 void TListView::SetSmallImages(TImageList* images) {
-  if (smallImages_ == images) return;
-  const TNotifyEvent link(this, &TListView::ImagesChanged);
-  if (smallImages_) {
-    smallImages_->RemoveChangeLink(link);
-    RemoveFreeNotification(smallImages_);
-  }
-  smallImages_ = images;
-  if (smallImages_) {
-    smallImages_->AddChangeLink(link);
-    FreeNotification(smallImages_);
-  }
+  SetImageListSlot(this, smallImages_, images, TNotifyEvent(this, &TListView::ImagesChanged));
   PutImageList();
 }
 

@@ -189,32 +189,12 @@ void TTreeView::SetIndent(int indent) {
 }
 
 void TTreeView::SetImages(TImageList* images) {
-  if (images_ == images) return;
-  const TNotifyEvent link(this, &TTreeView::ImagesChanged);
-  if (images_) {
-    images_->RemoveChangeLink(link);
-    if (images_ != stateImages_) RemoveFreeNotification(images_);
-  }
-  images_ = images;
-  if (images_) {
-    images_->AddChangeLink(link);
-    FreeNotification(images_);
-  }
+  SetImageListSlot(this, images_, images, TNotifyEvent(this, &TTreeView::ImagesChanged));
   PutImageLists();
 }
 
 void TTreeView::SetStateImages(TImageList* images) {
-  if (stateImages_ == images) return;
-  const TNotifyEvent link(this, &TTreeView::ImagesChanged);
-  if (stateImages_) {
-    stateImages_->RemoveChangeLink(link);
-    if (stateImages_ != images_) RemoveFreeNotification(stateImages_);
-  }
-  stateImages_ = images;
-  if (stateImages_) {
-    stateImages_->AddChangeLink(link);
-    FreeNotification(stateImages_);
-  }
+  SetImageListSlot(this, stateImages_, images, TNotifyEvent(this, &TTreeView::ImagesChanged));
   PutImageLists();
 }
 

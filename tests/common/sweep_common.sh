@@ -32,3 +32,19 @@ check() {
     failures=$((failures + 1))
   fi
 }
+# prepare_shots FOLDER: the folder of a screenshot script, without the ready marks of an
+# earlier run; Wine draws the captions and borders itself (scripts/setup.sh sets the
+# same in the project's prefix; the copy may have been taken before it was written out).
+prepare_shots() {
+  mkdir -p "$1"
+  rm -f "$1"/*.ready
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+# need_locale LOCALE: true when the Linux side has the locale; otherwise says so and
+# counts a failure.
+need_locale() {
+  locale_generated "$1" && return 0
+  echo "shots: locale $1 is not generated on this machine (scripts/setup.sh makes it)"
+  failures=$((failures + 1))
+  return 1
+}

@@ -14,27 +14,49 @@
 
 namespace guitest {
 
-// Handles messages for the given time.
-inline void Pump(DWORD ms) {
+// Handles the waiting messages, then sleeps a little, for the given time.
+template <class Round>
+void PumpWith(DWORD ms, Round round) {
   const DWORD start = GetTickCount();
   do {
+    round();
+    Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+// Pumps until the condition holds or the time is up; gives the condition.
+template <class PumpSome>
+bool PumpUntilWith(const std::function<bool()>& done, DWORD ms, PumpSome pump) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    pump(10);
+  }
+  return true;
+}
+
+// Handles messages for the given time.
+inline void Pump(DWORD ms) {
+  PumpWith(ms, [] {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    Sleep(5);
-  } while (GetTickCount() - start < ms);
+  });
 }
 
 // Handles messages until the condition holds or the time is up; gives the condition.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    Pump(10);
-  }
-  return true;
+inline bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) { return PumpUntilWith(done, ms, &Pump); }
+
+// The same through the application's loop, which gives the forms their dialog keys (Tab,
+// Enter, Esc, arrows).
+inline void PumpApp(DWORD ms) {
+  PumpWith(ms, [] { Application->ProcessMessages(); });
+}
+
+inline bool PumpAppUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+  return PumpUntilWith(done, ms, &PumpApp);
 }
 
 inline void SendMouse(DWORD flags, int x = 0, int y = 0) {
@@ -68,25 +90,6 @@ inline void ClickAt(HWND window, int x, int y, TMouseButton b = mbLeft) {
   MoveTo(window, x, y);
   Press(b);
   Release(b);
-}
-
-// Handles messages for the given time through the application's loop, which gives the
-// forms their dialog keys (Tab, Enter, Esc, arrows).
-inline void PumpApp(DWORD ms) {
-  const DWORD start = GetTickCount();
-  do {
-    Application->ProcessMessages();
-    Sleep(5);
-  } while (GetTickCount() - start < ms);
-}
-
-inline bool PumpAppUntil(const std::function<bool()>& done, DWORD ms = 5000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    PumpApp(10);
-  }
-  return true;
 }
 
 // A key going down or up; the extended keys (arrows, Insert, Delete, Home, End, Page Up

@@ -12,11 +12,7 @@ set -uo pipefail
 shot_exe=$1
 shots=$2
 source "$(dirname "$0")/../sweep_common.sh"
-mkdir -p "$shots"
-rm -f "$shots"/*.ready
-# Wine draws the captions and borders itself (scripts/setup.sh sets the same in the
-# project's prefix; the copy may have been taken before the setting was written out).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+prepare_shots "$shots"
 
 # pixel FILE X Y: the colour at a point as "r,g,b" (0..255).
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
@@ -35,11 +31,7 @@ kinds="question error info count longpath question-kelvora"
 while IFS='|' read -r lang locale charset yes no ok; do
   [ -z "$lang" ] && continue
   item=$lang
-  if ! locale_generated "$locale"; then
-    echo "shots: locale $locale is not generated on this machine (scripts/setup.sh makes it)"
-    failures=$((failures + 1))
-    continue
-  fi
+  need_locale "$locale" || continue
   report="$work/$lang.txt"
   LC_ALL=$locale "$top/scripts/wine-run.sh" "$shot_exe" "$(winepath -w "$shots")" "$lang" >"$report" &
   pid=$!

@@ -11,10 +11,7 @@ set -uo pipefail
 gallery_exe=$1
 shots=$2
 source "$(dirname "$0")/../../common/sweep_common.sh"
-mkdir -p "$shots"
-rm -f "$shots"/*.ready
-# Wine draws the captions and borders itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+prepare_shots "$shots"
 
 # ink FILE X Y W H: "count left top right bottom" of the pixels that differ from the
 # area's most common colour (its background), relative to the area; "0" for none.
@@ -39,11 +36,7 @@ ink() {
 while IFS='|' read -r lang locale charset; do
   [ -z "$lang" ] && continue
   item=$lang
-  if ! locale_generated "$locale"; then
-    echo "shots: locale $locale is not generated on this machine (scripts/setup.sh makes it)"
-    failures=$((failures + 1))
-    continue
-  fi
+  need_locale "$locale" || continue
   report="$shots/gallery-$lang.txt"
   ready="$shots/gallery-$lang.ready"
   LC_ALL=$locale "$top/scripts/wine-run.sh" "$gallery_exe" "$(winepath -w "$shots")" "gallery-$lang" >"$report" &
