@@ -5,11 +5,13 @@
 
 #include "tests/support/Guitest.h"
 #include "ui/Application.h"
+#include "ui/Bevel.h"
 #include "ui/Form.h"
 #include "ui/Gradient.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Shape.h"
+#include "ui/Specialprogress.h"
 
 namespace {
 
@@ -93,6 +95,40 @@ TEST_F(ControlsTest, GradientRunsFromTheStartColourAtTheTopToTheEndColour) {
   EXPECT_TRUE(Near(s.Pixel(10, 0), RGB(0xB3, 0x98, 0xC9), 3));
   EXPECT_TRUE(Near(s.Pixel(10, 50), RGB(0xD9, 0xCC, 0xE4), 4));
   EXPECT_TRUE(Near(s.Pixel(10, 100), kWhite, 3));
+}
+
+TEST_F(ControlsTest, SpecialProgressShowsTheDonePartAsAGradientInItsBorder) {
+  auto* bar = Add<TSpecialProgress>(0, 0, 102, 20);
+  bar->SetStartColor(RGB(0xAD, 0x9E, 0xC9));
+  bar->SetEndColor(RGB(0x57, 0x44, 0x7B));
+  bar->SetColor(clWhite);
+  bar->SetBorderStyle(pbsSingle);
+  bar->SetShowPercent(false);
+  bar->SetPosition(50);
+  EXPECT_EQ(bar->Percent(), 50);
+  {
+    Snapshot s(form);
+    EXPECT_EQ(s.Pixel(0, 10), kBlack);    // the border
+    EXPECT_EQ(s.Pixel(101, 19), kBlack);
+    EXPECT_TRUE(Near(s.Pixel(1, 10), RGB(0xAD, 0x9E, 0xC9), 4));   // the start colour at the left edge
+    EXPECT_TRUE(Near(s.Pixel(49, 10), RGB(0x82, 0x71, 0xA2), 6));  // half way to the end colour
+    EXPECT_EQ(s.Pixel(52, 10), kWhite);                             // not done yet
+  }
+  bar->SetStep(40);
+  bar->StepIt();
+  bar->StepIt();  // held at the maximum
+  EXPECT_EQ(bar->Position(), 100);
+  Snapshot s(form);
+  EXPECT_TRUE(Near(s.Pixel(100, 10), RGB(0x57, 0x44, 0x7B), 4));
+}
+
+TEST_F(ControlsTest, BevelFrameOneHighIsAGreyLine) {
+  auto* line = Add<TBevel>(10, 30, 100, 1);
+  line->SetShape(bsFrame);
+  Snapshot s(form);
+  EXPECT_EQ(s.Pixel(10, 30), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(s.Pixel(60, 30), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(s.Pixel(60, 31), kWhite);  // the form below it
 }
 
 TEST_F(ControlsTest, LabelIsTransparentOrFilledWithItsParentsColour) {
