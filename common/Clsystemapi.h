@@ -3,10 +3,11 @@
 // names), the version and processor queries, the tick count, and the linked functions
 // whose answers a test must choose (the Windows and system folders, the remote access
 // error texts, the system locale, the program's own path, the work area, the message
-// box, the notification area). Production code calls SystemApi.X(...); the table
-// starts filled with the real functions. Tests put their own functions in with
-// clScopedOverride for the length of a test, which is how a test
-// gives the program Windows 98, a server edition, a clock or a locale of its choice.
+// box, registry values that the system keeps, the notification area). Production code
+// calls SystemApi.X(...); the table starts filled with the real functions. Tests put
+// their own functions in with clScopedOverride for the length of a test, which is how
+// a test gives the program Windows 98, a server edition, a clock or a locale of its
+// choice.
 // Functions that are bound by name at run time need no slot here: a test hands out
 // its own versions through a fake GetProcAddress.
 //
