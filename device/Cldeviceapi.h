@@ -47,6 +47,11 @@ struct clDeviceApi {
   // Device notifications sent to a window.
   HDEVNOTIFY(WINAPI* RegisterDeviceNotificationA)(HANDLE recipient, LPVOID filter, DWORD flags);
   BOOL(WINAPI* UnregisterDeviceNotification)(HDEVNOTIFY handle);
+
+  // Memory of a Windows 9x driver: copies size bytes from the address that the driver
+  // handed out (its disk records) into the buffer. False, with nothing copied, when any
+  // byte of the range cannot be read; the address is never dereferenced otherwise.
+  BOOL(WINAPI* ReadDriverMemory)(DWORD address, LPVOID buffer, DWORD size);
 };
 
 extern clDeviceApi DeviceApi;

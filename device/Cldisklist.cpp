@@ -4,8 +4,9 @@
 
 #include "common/Winverutil.h"
 #include "device/Clntdisklist.h"
+#include "device/Clw98disklist.h"
 
 clDiskList* NewDiskList() {
   if (IsWindowsNt()) return new (std::nothrow) clNtDiskList();
-  return nullptr;
+  return new (std::nothrow) clW98DiskList();
 }

@@ -1,5 +1,6 @@
-// The disks of the PC (kind 1). The NT family's list enumerates the disk interfaces; the
-// product-disk lists derive from it as well.
+// The disks of the PC (kind 1). The NT family's list enumerates the disk interfaces,
+// the Windows 98 and ME list the records of the maker's disk driver; the product-disk
+// lists derive from them as well.
 #pragma once
 
 #include "device/Cldevicelist.h"
@@ -10,7 +11,6 @@ class clDiskList : public clDeviceList {
   const char* GetName() override { return "Disk List"; }
 };
 
-// The disk list of the running Windows family; null when it cannot be made. On the NT
-// family a clNtDiskList; Windows 98 and ME have no disk list in this library, and get
-// null.
+// The disk list of the running Windows family: a clNtDiskList on the NT family, a
+// clW98DiskList otherwise; null when it cannot be made.
 clDiskList* NewDiskList();

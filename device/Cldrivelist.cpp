@@ -5,10 +5,11 @@
 
 #include "common/Winverutil.h"
 #include "device/Clntdrivelist.h"
+#include "device/Clw98drivelist.h"
 
 clDriveList* NewDriveList() {
   if (IsWindowsNt()) return new (std::nothrow) clNtDriveList();
-  return nullptr;
+  return new (std::nothrow) clW98DriveList();
 }
 
 void clDriveList::Delete(clDevice* device) {

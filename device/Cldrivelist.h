@@ -61,7 +61,6 @@ class clDriveList : public clDeviceList {
   clDrive* systemDrive_ = nullptr;
 };
 
-// The drive list of the running Windows family; null when it cannot be made. On the NT
-// family a clNtDriveList; Windows 98 and ME have no drive list in this library yet, and
-// get null.
+// The drive list of the running Windows family: a clNtDriveList on the NT family, a
+// clW98DriveList otherwise; null when it cannot be made.
 clDriveList* NewDriveList();
