@@ -13,6 +13,7 @@
 #include "device/Clntdisk.h"
 #include "device/Clntdisklist.h"
 #include "device/Clusbdevice.h"
+#include "device/Clw98disklist.h"
 #include "device/Partitionfun.h"
 #include "tests/device/Simscene.h"
 #include "tests/device/Testcasename.h"
@@ -379,8 +380,13 @@ TEST(DiskList, ListOfTheRunningWindowsFamily) {
     EXPECT_STREQ(list->GetName(), "Disk List");
     delete list;
   }
-  clSimMachine machine(clSimMachine::System::Windows98);
-  EXPECT_EQ(NewDiskList(), nullptr);
+  for (auto system : {clSimMachine::System::Windows98, clSimMachine::System::WindowsMe}) {
+    clSimMachine machine(system);
+    clDiskList* list = NewDiskList();
+    EXPECT_NE(dynamic_cast<clW98DiskList*>(list), nullptr);
+    EXPECT_STREQ(list->GetName(), "Disk List");
+    delete list;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "device/Clntdisklist.h"
 #include "device/Clntdrive.h"
 #include "device/Clntdrivelist.h"
+#include "device/Clw98drivelist.h"
 #include "device/Devicefun.h"
 #include "tests/device/Simscene.h"
 #include "tests/device/Testcasename.h"
@@ -316,15 +317,19 @@ TEST_F(DriveListTest, NamesOfADrive) {
   EXPECT_STREQ(bare->GetFriendlyName(), "Generic volume");
 }
 
-TEST(NewDriveList, IsTheNtListOnTheNtFamilyAndNoneOnWindows98) {
+TEST(NewDriveList, IsTheListOfTheRunningWindowsFamily) {
   {
     clSimMachine xp;
     clDriveList* list = NewDriveList();
     EXPECT_NE(dynamic_cast<clNtDriveList*>(list), nullptr);
     delete list;
   }
-  clSimMachine w98(clSimMachine::System::Windows98);
-  EXPECT_EQ(NewDriveList(), nullptr);
+  for (auto system : {clSimMachine::System::Windows98, clSimMachine::System::WindowsMe}) {
+    clSimMachine machine(system);
+    clDriveList* list = NewDriveList();
+    EXPECT_NE(dynamic_cast<clW98DriveList*>(list), nullptr);
+    delete list;
+  }
 }
 
 // ---- Volume interfaces ----

@@ -10,6 +10,7 @@
 
 #include "common/Sysapiutil.h"
 #include "common/Winverutil.h"
+#include "tests/simmachine/Clsim9x.h"
 #include "tests/simmachine/Clsimaspi.h"
 
 const GUID kSimGuidDisk = {0x53F56307, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
@@ -98,6 +99,12 @@ clSimMachine::clSimMachine(System system) : system_(system) {
 
   endpoints_.push_back(std::make_unique<clSimProxyDriver>(*this));
   proxy_ = static_cast<clSimProxyDriver*>(endpoints_.back().get());
+  if (Is9x()) {
+    endpoints_.push_back(std::make_unique<clSimDiskVxd>(*this));
+    diskVxd_ = static_cast<clSimDiskVxd*>(endpoints_.back().get());
+    endpoints_.push_back(std::make_unique<clSimVwin32>(*this));
+    vwin32_ = static_cast<clSimVwin32*>(endpoints_.back().get());
+  }
 
   // The kernel functions are bound again through this machine, so that the processor it
   // reports reaches the program.
@@ -342,6 +349,14 @@ clSimDisk* clSimMachine::FindDiskByNumber(DWORD number) const {
   return nullptr;
 }
 
+std::vector<clSimDisk*> clSimMachine::Disks() const {
+  std::vector<clSimDisk*> out;
+  for (const auto& e : endpoints_) {
+    if (auto* d = dynamic_cast<clSimDisk*>(e.get())) out.push_back(d);
+  }
+  return out;
+}
+
 std::vector<clSimVolume*> clSimMachine::Volumes() const {
   std::vector<clSimVolume*> out;
   for (const auto& e : endpoints_) {
@@ -392,7 +407,7 @@ void clSimMachine::Plug(clSimNode* node) {
   SetPresent(node, true, changed);
   if (changed.empty()) return;
   SendNodesChanged();
-  if (system_ == System::Windows98) {
+  if (Is9x()) {
     SendDevNodeBroadcasts(changed, DBT_DEVICEARRIVAL);
   } else {
     SendInterfaceBroadcasts(changed, DBT_DEVICEARRIVAL);
@@ -406,7 +421,7 @@ void clSimMachine::Unplug(clSimNode* node) {
   if (changed.empty()) return;
   if (DWORD mask = LetterMask(changed)) SendVolumeBroadcast(mask, DBT_DEVICEREMOVECOMPLETE);
   std::reverse(changed.begin(), changed.end());  // children go before their parents
-  if (system_ == System::Windows98) {
+  if (Is9x()) {
     SendDevNodeBroadcasts(changed, DBT_DEVICEREMOVECOMPLETE);
   } else {
     SendInterfaceBroadcasts(changed, DBT_DEVICEREMOVECOMPLETE);

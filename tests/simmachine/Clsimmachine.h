@@ -55,6 +55,8 @@
 
 class clSimMachine;
 class clSimEndpoint;
+class clSimDiskVxd;
+class clSimVwin32;
 
 // Interface classes of the device layer.
 extern const GUID kSimGuidDisk;           // {53F56307-B6BF-11D0-94F2-00A0C91EFB8B}
@@ -267,6 +269,11 @@ class clSimEndpoint {
   virtual BOOL Write(uint64_t offset, const void* buffer, DWORD count, DWORD* done);
   // Present while its node is present (or, without a node, while installed).
   virtual bool IsPresent() const;
+  // A handle was opened on it (a Windows 9x driver counts its loads here).
+  virtual void Opened() {}
+  // DeleteFileA of "\\.\NAME": the driver goes (here: is no longer installed); false
+  // when there is nothing to unload.
+  virtual bool Unload();
 
   const std::string& Name() const { return names.front(); }
 
@@ -457,7 +464,7 @@ struct clSimDiskSpec {
 
 class clSimMachine {
  public:
-  enum class System { WindowsXp, Windows98 };
+  enum class System { WindowsXp, Windows98, WindowsMe };
 
   explicit clSimMachine(System system = System::WindowsXp);
   ~clSimMachine();
@@ -532,6 +539,14 @@ class clSimMachine {
   enum class AspiCompletion { Immediate, Deferred };
   AspiCompletion aspiCompletion = AspiCompletion::Immediate;
   DWORD aspiDelay = 30;
+
+  // ---- Windows 98 and ME (Clsim9x.h, Clsim9x.cpp). ----
+  bool Is9x() const { return system_ == System::Windows98 || system_ == System::WindowsMe; }
+  // The maker's disk driver ORVUDISK and vwin32; null on the NT family.
+  clSimDiskVxd* DiskVxd() const { return diskVxd_; }
+  clSimVwin32* Vwin32() const { return vwin32_; }
+  // Every disk of the machine, in the order they were added.
+  std::vector<clSimDisk*> Disks() const;
 
   // ---- Arrival, removal, eject. ----
   // Makes the node and everything below it present and sends the arrival messages.
@@ -638,6 +653,8 @@ class clSimMachine {
   std::vector<std::unique_ptr<clSimEndpoint>> endpoints_;
   clSimNode* root_ = nullptr;
   clSimProxyDriver* proxy_ = nullptr;
+  clSimDiskVxd* diskVxd_ = nullptr;
+  clSimVwin32* vwin32_ = nullptr;
   std::map<std::string, std::pair<DWORD, DWORD>> openErrors_;  // upper-case name
   std::map<char, clSimLetter> letters_;
   std::map<HANDLE, clSimHandle> handles_;

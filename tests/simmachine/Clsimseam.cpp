@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/simmachine/Clsim9x.h"
 #include "tests/simmachine/Clsimaspi.h"
 #include "tests/simmachine/Clsimhid.h"
 #include "tests/simmachine/Clsimmachine.h"
@@ -140,6 +141,7 @@ struct clSimSeam {
     h.access = access;
     m.handles_[handle] = h;
     ++target->openHandles;
+    target->Opened();
     SetLastError(ERROR_SUCCESS);
     return handle;
   }
@@ -229,8 +231,7 @@ struct clSimSeam {
       if (e->node) continue;
       for (const std::string& n : e->names) {
         if (SameText(n.c_str(), device) || SameText(n.c_str(), (std::string(device) + ".VXD").c_str())) {
-          e->installed = false;
-          return TRUE;
+          return e->Unload() ? TRUE : Fail(ERROR_FILE_NOT_FOUND);
         }
       }
     }
@@ -266,7 +267,12 @@ struct clSimSeam {
     auto set = std::make_unique<clSimMachine::DevInfoSet>();
     set->guid = *guid;
     std::vector<clSimNode*> all;
-    m.CollectPreorder(m.root_, all);
+    // Windows 98 and ME reach disks, volumes and CD-ROM drives through their own disk
+    // layer, not through WDM storage drivers: those classes have no interfaces there, and
+    // the set comes back empty. The WDM USB stack registers its classes as on the NT family.
+    const bool storageOn9x = m.Is9x() && (IsEqualGUID(*guid, kSimGuidDisk) || IsEqualGUID(*guid, kSimGuidVolume) ||
+                                          IsEqualGUID(*guid, kSimGuidCdrom));
+    if (!storageOn9x) m.CollectPreorder(m.root_, all);
     for (clSimNode* node : all) {
       if (presentOnly && !node->present) continue;
       bool listed = false;
@@ -743,6 +749,13 @@ struct clSimSeam {
       info->dwBuildNumber = 0x040A08AE;
       info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
       strcpy(info->szCSDVersion, " A ");
+    } else if (M().system() == clSimMachine::System::WindowsMe) {
+      // 4.90.3000; the build number's high word repeats the version, as on 98.
+      info->dwMajorVersion = 4;
+      info->dwMinorVersion = 90;
+      info->dwBuildNumber = 0x045A0BB8;
+      info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+      strcpy(info->szCSDVersion, " ");
     } else {
       // XP Service Pack 3, or on a 64-bit processor XP x64 Edition (5.2) with Service Pack 2.
       const bool x64 = M().Is64Bit();
@@ -785,6 +798,7 @@ void clSimMachine::Install() {
   DeviceApi.GetDiskFreeSpaceExA = &clSimSeam::GetDiskFreeSpaceExA;
   DeviceApi.RegisterDeviceNotificationA = &clSimSeam::RegisterDeviceNotificationA;
   DeviceApi.UnregisterDeviceNotification = &clSimSeam::UnregisterDeviceNotification;
+  DeviceApi.ReadDriverMemory = &SimReadDriverMemory;
   SystemApi.LoadLibraryA = &clSimSeam::LoadLibraryA;
   SystemApi.GetProcAddress = &clSimSeam::GetProcAddress;
   SystemApi.FreeLibrary = &clSimSeam::FreeLibrary;

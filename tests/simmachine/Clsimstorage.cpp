@@ -56,6 +56,11 @@ BOOL clSimEndpoint::Write(uint64_t, const void*, DWORD, DWORD*) { return Fail(ER
 
 bool clSimEndpoint::IsPresent() const { return node ? node->present : installed; }
 
+bool clSimEndpoint::Unload() {
+  installed = false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------
 // Disks
 
