@@ -1,7 +1,8 @@
 // One drive letter of the PC (kind 2): its letter, drive type, partition type, media
 // flag and size, the position of its volume on its disk (first sector and number of
 // sectors), and sector I/O relative to the volume. The Windows classes fill these in
-// (clWinDrive, and the NT family's clNtDrive).
+// (clWinDrive, the NT family's clNtDrive, and clW98Drive of Windows 98 and ME, whose
+// sectors move through vwin32 instead of the disk).
 //
 // A drive's parent is the disk (kind 1) or CD-ROM device (kind 7) that holds its volume,
 // found by the device model's pairwise linking; it is not owned. Sector I/O here goes

@@ -247,8 +247,7 @@ TEST_P(W98Drives, ListLinksEveryDriveToItsDisk) {
   EXPECT_EQ(drives.Count(), 3);
   EXPECT_EQ(drives.SystemDriveLetter(), 'C');
   EXPECT_EQ(drives.SystemDrive(), Drive('C'));
-  drives.LinkTo(&disks);
-  disks.LinkTo(&drives);
+  disks.LinkTo(&drives);  // every disk offered to every drive as its parent
   EXPECT_EQ(Drive('G')->GetDisk(), Disk(scene.diskA));
   EXPECT_EQ(Drive('H')->GetDisk(), Disk(scene.diskA));
   EXPECT_EQ(Drive('C')->GetDisk(), Disk(scene.internal));

@@ -740,13 +740,27 @@ class clSimMachine {
 // branch of the machine's Windows family from the nodes' driver keys and their
 // driverDescription ("DriverDesc"); OpenRegistryKeys counts keys not closed.
 //
-// A new kind of device request (the 9x VxD, vwin32): add a case to the Request of the
+// Windows 98 and ME (Clsim9x.h): a machine made with System::Windows98 or WindowsMe
+// reports 4.10.2222 A or 4.90.3000, sends device-node broadcasts instead of interface
+// broadcasts, and has the maker's disk driver (DiskVxd) and vwin32 (Vwin32). SetupDi
+// there answers as the WDM layer of those systems does: the USB classes (host
+// controller, hub, USB device) are listed as on XP, while the disk, volume and CD-ROM
+// classes give a valid, empty set, because 98 and ME reach storage through their own
+// disk layer. The driver lists every present disk; its records and partition nodes are
+// laid out by the first list request from each disk's clSimVxdEntry (Entry changes one,
+// Publish lays them out again, Memory lets a test damage the bytes), and code under test
+// reads them only through DeviceApi.ReadDriverMemory, whose refusals the driver counts
+// (badMemoryReads). Faults: the endpoints' faults and duringRequest, and the driver's
+// miscountedListReplies, shortGeometryReplies and shortReadReplies; vwin32's failCalls
+// set the carry flag. vwin32 logs every int 21h 7305h call in `calls`.
+//
+// A new kind of device request (a driver of its own): add a case to the Request of the
 // endpoint that answers it (clSimDisk for requests sent on a disk handle), or a new
-// clSimEndpoint class for a new device name ("ORVUDISK.VXD", "vwin32"), created by a
-// builder function of clSimMachine and registered in endpoints_ with its names.
-// Requests are logged in `requests` before they are answered, and the endpoint's faults
-// apply to them, so fault injection and handle counting come for free; `duringRequest`
-// runs while a request is answered, for tests that re-enter the code under test.
+// clSimEndpoint class for a new device name, created by a builder function of
+// clSimMachine and registered in endpoints_ with its names. Requests are logged in
+// `requests` before they are answered, and the endpoint's faults apply to them, so fault
+// injection and handle counting come for free; `duringRequest` runs while a request is
+// answered, for tests that re-enter the code under test.
 //
 // Drive letters (Clsimvolume.cpp): a letter is a volume's (AddVolume), a CD-ROM drive's
 // (AddCdrom) or a bare one (AddLetter: floppy, network share). GetLogicalDrives,
