@@ -17,15 +17,12 @@
 #include "device/Diskvxdfun.h"
 #include "tests/device/Simscene.h"
 #include "tests/device/Testcasename.h"
+#include "tests/device/W98cases.h"
 #include "tests/simmachine/Clsim9x.h"
 
 namespace {
 
 using System = clSimMachine::System;
-
-std::string SystemName(const ::testing::TestParamInfo<System>& info) {
-  return info.param == System::Windows98 ? "Windows98" : "WindowsMe";
-}
 
 clSimDiskSpec AtaSpec() {
   clSimDiskSpec spec;
@@ -53,12 +50,6 @@ T At(const std::vector<uint8_t>& bytes, size_t offset) {
   return value;
 }
 
-std::vector<uint8_t> Pattern(uint32_t sectors, uint8_t seed) {
-  std::vector<uint8_t> data(sectors * 512);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + seed + i / 512);
-  return data;
-}
-
 class W98Disks : public ::testing::TestWithParam<System> {
  protected:
   W98Disks() : scene(GetParam()), vxd(*scene.machine.DiskVxd()) { CfgMgrLoad(); }
@@ -79,7 +70,7 @@ class W98Disks : public ::testing::TestWithParam<System> {
   clSimDiskVxd& vxd;
 };
 
-INSTANTIATE_TEST_SUITE_P(Systems, W98Disks, ::testing::Values(System::Windows98, System::WindowsMe), SystemName);
+INSTANTIATE_TEST_SUITE_P(Systems, W98Disks, W98Systems(), W98SystemName);
 
 // ---- The list request ----
 
@@ -292,7 +283,7 @@ TEST_P(W98Disks, WriteOf130SectorsGoesOutInChunksOf64WithTheirHeaders) {
   };
   for (const Form& f : {Form{&ata, ide, kVxdWriteIde, 14}, Form{&usb, scene.diskB, kVxdWriteOtherBus, 11}}) {
     scene.machine.requests.clear();
-    const std::vector<uint8_t> data = Pattern(130, static_cast<uint8_t>(f.header));
+    const std::vector<uint8_t> data = SectorPattern(130, static_cast<uint8_t>(f.header));
     ASSERT_TRUE(f.disk->WriteDiskSectors(1000, data.data(), 130));
     const std::vector<clSimRequest> writes = RequestsOf(scene.machine, f.code);
     ASSERT_EQ(writes.size(), 3u);
@@ -324,7 +315,7 @@ TEST_P(W98Disks, WriteOf130SectorsGoesOutInChunksOf64WithTheirHeaders) {
 TEST_P(W98Disks, WriteStopsAtTheFirstChunkThatFails) {
   clW98Disk disk;
   Attach(disk, scene.diskA);
-  const std::vector<uint8_t> data = Pattern(130, 3);
+  const std::vector<uint8_t> data = SectorPattern(130, 3);
   int writes = 0;
   vxd.duringRequest = [&](DWORD code) {
     if (code == kVxdWriteOtherBus && ++writes == 1) vxd.faults.failRequests = 1;  // the next one
@@ -343,7 +334,7 @@ TEST_P(W98Disks, ReadsCheckTheReplyAndSplitLongCounts) {
   clSimDisk* ide = scene.machine.AddDisk(nullptr, spec);
   clW98Disk disk;
   Attach(disk, ide);
-  const std::vector<uint8_t> data = Pattern(8, 9);
+  const std::vector<uint8_t> data = SectorPattern(8, 9);
   ASSERT_TRUE(ide->WriteImage(300 * 512, data.data(), 8 * 512));
   std::vector<uint8_t> read(8 * 512);
   ASSERT_TRUE(disk.ReadDiskSectors(300, read.data(), 8));
@@ -501,7 +492,7 @@ class W98DiskLink : public W98Disks {
   clUsbDevice usbA, usbB;
 };
 
-INSTANTIATE_TEST_SUITE_P(Systems, W98DiskLink, ::testing::Values(System::Windows98, System::WindowsMe), SystemName);
+INSTANTIATE_TEST_SUITE_P(Systems, W98DiskLink, W98Systems(), W98SystemName);
 
 TEST_P(W98DiskLink, ByTheDeviceIdPrefixOfTheOnlyMatchingChild) {
   // Disk B is another model, so disk A's prefix names exactly one device node.

@@ -17,25 +17,16 @@
 #include "device/Diskvxdfun.h"
 #include "tests/device/Simscene.h"
 #include "tests/device/Testcasename.h"
+#include "tests/device/W98cases.h"
 #include "tests/simmachine/Clsim9x.h"
 
 namespace {
 
 using System = clSimMachine::System;
 
-std::string SystemName(const ::testing::TestParamInfo<System>& info) {
-  return info.param == System::Windows98 ? "Windows98" : "WindowsMe";
-}
-
 struct Registers {
   DWORD ebx, edx, ecx, eax, edi, esi, flags;
 };
-
-std::vector<uint8_t> Pattern(uint32_t sectors, uint8_t seed) {
-  std::vector<uint8_t> data(sectors * 512);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + seed + i / 512);
-  return data;
-}
 
 class W98Drives : public ::testing::TestWithParam<System> {
  protected:
@@ -66,7 +57,7 @@ class W98Drives : public ::testing::TestWithParam<System> {
   clW98DriveList drives;
 };
 
-INSTANTIATE_TEST_SUITE_P(Systems, W98Drives, ::testing::Values(System::Windows98, System::WindowsMe), SystemName);
+INSTANTIATE_TEST_SUITE_P(Systems, W98Drives, W98Systems(), W98SystemName);
 
 // ---- vwin32 ----
 
@@ -74,7 +65,7 @@ TEST_P(W98Drives, ReadOfDriveCSendsTheRegisterRecordAndTransferBlock) {
   clW98Drive* c = Drive('C');
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetDriveNumber(), 3);
-  const std::vector<uint8_t> data = Pattern(8, 1);
+  const std::vector<uint8_t> data = SectorPattern(8, 1);
   ASSERT_TRUE(scene.internal->WriteImage((63 + 100) * 512, data.data(), 8 * 512));
   std::vector<uint8_t> read(8 * 512);
   ASSERT_TRUE(c->ReadVolumeSectors(100, read.data(), 8));
@@ -108,7 +99,7 @@ TEST_P(W98Drives, ReadOfDriveCSendsTheRegisterRecordAndTransferBlock) {
 
 TEST_P(W98Drives, WriteSendsModeFileDataAndLandsInTheVolume) {
   clW98Drive* g = Drive('G');
-  const std::vector<uint8_t> data = Pattern(20, 2);
+  const std::vector<uint8_t> data = SectorPattern(20, 2);
   ASSERT_TRUE(g->WriteVolumeSectors(500, data.data(), 20));
   ASSERT_EQ(vwin32.calls.size(), 1u);
   EXPECT_EQ(vwin32.calls[0].mode, 0x6001u);

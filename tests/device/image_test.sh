@@ -7,3 +7,11 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 windows() { printf 'Z:%s' "${1//\//\\}"; }
+# random_disk_image SECTORS: $image becomes a disk of random sectors with a blank
+# partition table (its first sector zero), and $work/before.img a copy of it.
+random_disk_image() {
+  image=$work/disk.img
+  head -c $(($1 * 512)) /dev/urandom > "$image"
+  dd if=/dev/zero of="$image" bs=512 count=1 conv=notrunc status=none
+  cp "$image" "$work/before.img"
+}

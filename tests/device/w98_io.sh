@@ -12,10 +12,7 @@ source "$(dirname "$0")/image_test.sh"
 sectors=131072  # 64 MiB
 start=2048
 length=100000
-image=$work/disk.img
-head -c $((sectors * 512)) /dev/urandom > "$image"
-dd if=/dev/zero of="$image" bs=512 count=1 conv=notrunc status=none  # a blank partition table
-cp "$image" "$work/before.img"
+random_disk_image $sectors
 head -c $((130 * 512)) /dev/urandom > "$work/to-write.bin"
 
 "$top/scripts/wine-run.sh" "$program" "$(windows "$image")" $sectors $start $length \
