@@ -29,9 +29,7 @@ bool IsDriverWindows() {
 
 // Port drivers whose disks ASPI cannot reach; compared with letter case, over their
 // own length, at the start of the record's port name.
-bool HasNoAspiPort(const uint8_t* name) {
-  return memcmp(name, "ITEPDR", 6) == 0 || memcmp(name, "genestor", 8) == 0;
-}
+bool HasNoAspiPort(const uint8_t* name) { return memcmp(name, "ITEPDR", 6) == 0 || memcmp(name, "genestor", 8) == 0; }
 
 // Appends the text, cut before its trailing blanks and its other blanks turned into '_'.
 bool AppendIdText(char* prefix, size_t size, size_t* length, const char* text) {

@@ -82,6 +82,4 @@ bool ReadVxdMemory(uint32_t address, uint32_t offset, void* buffer, uint32_t siz
 
 bool ReadVxdU8(uint32_t address, uint32_t offset, uint8_t* value) { return ReadVxdMemory(address, offset, value, 1); }
 
-bool ReadVxdU32(uint32_t address, uint32_t offset, uint32_t* value) {
-  return ReadVxdMemory(address, offset, value, 4);
-}
+bool ReadVxdU32(uint32_t address, uint32_t offset, uint32_t* value) { return ReadVxdMemory(address, offset, value, 4); }

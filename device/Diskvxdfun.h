@@ -35,20 +35,20 @@ const uint32_t kVxdOtherBusHeaderSize = 11;
 
 // Offsets in a disk record.
 enum : uint32_t {
-  kRecordFirstNode = 16,     // u32, 0 when the disk has no partition
-  kRecordIndex = 21,         // u8, the disk's number
-  kRecordFlags = 32,         // u8; bit 2: removable media
-  kRecordDevNode = 112,      // u32
-  kRecordBus = 116,          // u8: 0 ATA (IDE), 1 SCSI
-  kRecordTarget = 124,       // u8
-  kRecordLun = 125,          // u8
-  kRecordAdapter = 126,      // u8, the ASPI host adapter
-  kRecordVendor = 138,       // 8 bytes, blank padded
-  kRecordProduct = 146,      // 16 bytes
-  kRecordRevision = 162,     // 4 bytes
-  kRecordPortName = 166,     // 8 bytes
+  kRecordFirstNode = 16,        // u32, 0 when the disk has no partition
+  kRecordIndex = 21,            // u8, the disk's number
+  kRecordFlags = 32,            // u8; bit 2: removable media
+  kRecordDevNode = 112,         // u32
+  kRecordBus = 116,             // u8: 0 ATA (IDE), 1 SCSI
+  kRecordTarget = 124,          // u8
+  kRecordLun = 125,             // u8
+  kRecordAdapter = 126,         // u8, the ASPI host adapter
+  kRecordVendor = 138,          // 8 bytes, blank padded
+  kRecordProduct = 146,         // 16 bytes
+  kRecordRevision = 162,        // 4 bytes
+  kRecordPortName = 166,        // 8 bytes
   kRecordBytesPerSector = 219,  // u16
-  kRecordSize = 221,         // the bytes read of a record
+  kRecordSize = 221,            // the bytes read of a record
 };
 const uint8_t kRecordRemovableFlag = 0x04;
 const uint8_t kRecordBusIde = 0;

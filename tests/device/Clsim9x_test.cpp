@@ -119,8 +119,8 @@ TEST(Sim9x, EachTransferFormServesItsOwnDisks) {
   EXPECT_TRUE(DeviceApi.DeviceIoControl(h, 0x222014, other, 11, data.data(), 512, &got, nullptr));
   std::vector<uint8_t> write(11 + 512 - 1);
   memcpy(write.data(), other, 11);
-  EXPECT_FALSE(DeviceApi.DeviceIoControl(h, 0x222018, write.data(), static_cast<DWORD>(write.size()), nullptr, 0,
-                                         &got, nullptr))
+  EXPECT_FALSE(
+      DeviceApi.DeviceIoControl(h, 0x222018, write.data(), static_cast<DWORD>(write.size()), nullptr, 0, &got, nullptr))
       << "data shorter than the count says";
   DeviceApi.CloseHandle(h);
   DeviceApi.DeleteFileA("\\\\.\\ORVUDISK");

@@ -14,9 +14,7 @@ inline std::string W98SystemName(const ::testing::TestParamInfo<clSimMachine::Sy
   return info.param == clSimMachine::System::Windows98 ? "Windows98" : "WindowsMe";
 }
 
-inline auto W98Systems() {
-  return ::testing::Values(clSimMachine::System::Windows98, clSimMachine::System::WindowsMe);
-}
+inline auto W98Systems() { return ::testing::Values(clSimMachine::System::Windows98, clSimMachine::System::WindowsMe); }
 
 // Sectors whose bytes differ from sector to sector and with the seed.
 inline std::vector<uint8_t> SectorPattern(uint32_t sectors, uint8_t seed) {

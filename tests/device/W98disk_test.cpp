@@ -253,8 +253,8 @@ TEST_P(W98Disks, GeometryFromTheDriver) {
 
   // Only the low 16 bits of the high word count; the driver's cylinders are not kept.
   const uint32_t reply[5] = {0x89ABCDEF, 0x12345, 7, 16, 32};
-  vxd.Entry(scene.internal).geometryReply.assign(reinterpret_cast<const uint8_t*>(reply),
-                                                 reinterpret_cast<const uint8_t*>(reply) + 20);
+  vxd.Entry(scene.internal)
+      .geometryReply.assign(reinterpret_cast<const uint8_t*>(reply), reinterpret_cast<const uint8_t*>(reply) + 20);
   ASSERT_TRUE(disk.ReadGeometry());
   EXPECT_EQ(disk.SectorCount(), 0x234589ABCDEFull);
   EXPECT_EQ(disk.TracksPerCylinder(), 16u);

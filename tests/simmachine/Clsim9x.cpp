@@ -66,8 +66,8 @@ uint32_t AddressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cas
 
 clSimDiskVxd::clSimDiskVxd(clSimMachine& machine) : clSimEndpoint(machine) {
   names = {"ORVUDISK.VXD"};
-  memory_ = static_cast<uint8_t*>(
-      VirtualAlloc(nullptr, kSlotSize * kMaxSlots, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  memory_ =
+      static_cast<uint8_t*>(VirtualAlloc(nullptr, kSlotSize * kMaxSlots, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
 }
 
 clSimDiskVxd::~clSimDiskVxd() {
@@ -125,8 +125,7 @@ clSimVxdEntry& clSimDiskVxd::Entry(clSimDisk* disk) {
   std::sort(volumes.begin(), volumes.end(),
             [](const clSimVolume* a, const clSimVolume* b) { return a->startSector < b->startSector; });
   for (const clSimVolume* v : volumes) {
-    e.nodes.push_back({static_cast<uint8_t>(v->letter - 'A'), static_cast<uint32_t>(v->startSector),
-                       v->partitionType});
+    e.nodes.push_back({static_cast<uint8_t>(v->letter - 'A'), static_cast<uint32_t>(v->startSector), v->partitionType});
   }
   slots_.push_back(slot);
   return slots_.back().entry;

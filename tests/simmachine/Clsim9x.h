@@ -42,11 +42,11 @@
 // lays out its memory; a test may change it and call clSimDiskVxd::Publish again.
 struct clSimVxdEntry {
   clSimDisk* disk = nullptr;
-  uint8_t index = 0;      // the disk's number, sent with the other-bus form
-  uint8_t bus = 0;        // 0 IDE, 1 SCSI, anything else names neither
-  uint8_t flags = 0;      // bit 2: removable media
-  DWORD devNode = 0;      // 0: the driver does not know the disk's device node
-  std::string portName;   // the port driver's name, 8 bytes blank padded in the record
+  uint8_t index = 0;     // the disk's number, sent with the other-bus form
+  uint8_t bus = 0;       // 0 IDE, 1 SCSI, anything else names neither
+  uint8_t flags = 0;     // bit 2: removable media
+  DWORD devNode = 0;     // 0: the driver does not know the disk's device node
+  std::string portName;  // the port driver's name, 8 bytes blank padded in the record
   struct Node {
     uint8_t driveIndex;  // 0 = A:
     uint32_t firstLba;

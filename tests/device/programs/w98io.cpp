@@ -35,7 +35,9 @@ void Check(bool ok, const char* what) {
   failures += !ok;
 }
 
-std::vector<uint8_t> Bytes(const uint8_t* p, size_t n) { return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>(); }
+std::vector<uint8_t> Bytes(const uint8_t* p, size_t n) {
+  return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+}
 
 }  // namespace
 
@@ -95,8 +97,8 @@ int main(int argc, char** argv) {
           "drive read");
     c->CloseHandles();
 
-    Check(WriteFileBytes((out + "\\record.bin").c_str(), Bytes(vxd.Memory(disk->RecordAddress(), kRecordSize),
-                                                                 kRecordSize)) &&
+    Check(WriteFileBytes((out + "\\record.bin").c_str(),
+                         Bytes(vxd.Memory(disk->RecordAddress(), kRecordSize), kRecordSize)) &&
               WriteFileBytes((out + "\\node.bin").c_str(), Bytes(vxd.Memory(c->NodeAddress(), kNodeSize), kNodeSize)),
           "driver memory saved");
     Check(vxd.badMemoryReads == 0, "every driver memory read inside the driver");
