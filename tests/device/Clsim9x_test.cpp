@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Clsystemapi.h"
 #include "common/Winverutil.h"
 #include "device/Cldeviceapi.h"
 #include "tests/device/Simscene.h"
@@ -49,6 +50,19 @@ TEST(Sim9x, ReportsItsVersionAndListsNoStorageInterfaces) {
     EXPECT_EQ(Elements(kSimGuidHub), 1);
     EXPECT_EQ(scene.machine.OpenDeviceInfoSets(), 0);
     EXPECT_EQ(scene.machine.DiskVxd() != nullptr, c.system != System::WindowsXp);
+  }
+}
+
+TEST(Sim9x, RegistryAnswersTheClassBranchOfWindows9x) {
+  for (System system : {System::Windows98, System::WindowsMe}) {
+    SimScene scene(system);
+    const std::string& driverKey = scene.hub->parent->driverKey;  // the host controller's
+    HKEY opened = nullptr;
+    const std::string nineX = "System\\CurrentControlSet\\Services\\Class\\" + driverKey;
+    ASSERT_EQ(SystemApi.RegOpenKeyExA(HKEY_LOCAL_MACHINE, nineX.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
+    EXPECT_EQ(SystemApi.RegCloseKey(opened), ERROR_SUCCESS);
+    const std::string nt = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + driverKey;
+    EXPECT_EQ(SystemApi.RegOpenKeyExA(HKEY_LOCAL_MACHINE, nt.c_str(), 0, KEY_READ, &opened), ERROR_FILE_NOT_FOUND);
   }
 }
 

@@ -25,7 +25,7 @@ bool StartsWith(const char* text, const char* prefix) { return _strnicmp(text, p
 
 LONG WINAPI clSimRegistry::RegOpenKeyExA(HKEY root, LPCSTR key, DWORD options, REGSAM access, PHKEY result) {
   clSimMachine& m = M();
-  const bool nt = m.system() != clSimMachine::System::Windows98;
+  const bool nt = !m.Is9x();
   if (root != HKEY_LOCAL_MACHINE || !key || !(StartsWith(key, kNtBranch) || StartsWith(key, k9xBranch))) {
     return m.savedSystemApi_.RegOpenKeyExA(root, key, options, access, result);
   }
