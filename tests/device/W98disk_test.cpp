@@ -10,6 +10,7 @@
 
 #include "common/Memutil.h"
 #include "device/Cfgmgrfun.h"
+#include "device/Cldeviceapi.h"
 #include "device/Clusbdevice.h"
 #include "device/Clw98disk.h"
 #include "device/Clw98disklist.h"
@@ -553,6 +554,25 @@ TEST_P(W98DiskLink, ByTheDeviceNodeTheRecordNames) {
   Attach(internal, scene.internal);
   EXPECT_FALSE(internal.AttachToParent(&usbA));
   EXPECT_FALSE(internal.AttachToParent(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The real slot, without a simulated machine: a mapped range is copied, an unmapped or
+// null one refused without a fault.
+TEST(ReadDriverMemory, RealSlotCopiesMappedMemoryAndRefusesTheRest) {
+  const uint8_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8_t copy[8] = {};
+  ASSERT_TRUE(DeviceApi.ReadDriverMemory(static_cast<DWORD>(reinterpret_cast<uintptr_t>(source)), copy, 8));
+  EXPECT_EQ(memcmp(copy, source, 8), 0);
+  void* reserved = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+  ASSERT_NE(reserved, nullptr);
+  EXPECT_FALSE(DeviceApi.ReadDriverMemory(static_cast<DWORD>(reinterpret_cast<uintptr_t>(reserved)), copy, 8));
+  VirtualFree(reserved, 0, MEM_RELEASE);
+  EXPECT_FALSE(DeviceApi.ReadDriverMemory(0, copy, 8));
+  EXPECT_FALSE(DeviceApi.ReadDriverMemory(0xFFFFFFF0u, copy, 32)) << "a range that wraps";
 }
 
 }  // namespace
