@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/simmachine/Clsimcount.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 namespace {
@@ -94,8 +95,8 @@ BYTE Finish(BYTE* srb, BYTE status) {
 }  // namespace
 
 FARPROC clSimAspi::Export(const char* name) {
-  if (strcmp(name, "GetASPI32SupportInfo") == 0) return reinterpret_cast<FARPROC>(&GetASPI32SupportInfo);
-  if (strcmp(name, "SendASPI32Command") == 0) return reinterpret_cast<FARPROC>(&SendASPI32Command);
+  if (strcmp(name, "GetASPI32SupportInfo") == 0) return reinterpret_cast<FARPROC>(&clSimCountedC<&GetASPI32SupportInfo>::Call);
+  if (strcmp(name, "SendASPI32Command") == 0) return reinterpret_cast<FARPROC>(&clSimCountedC<&SendASPI32Command>::Call);
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "tests/simmachine/Clsimcount.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 static_assert(sizeof(HIDD_ATTRIBUTES) == 12, "HIDD_ATTRIBUTES");
@@ -94,11 +95,11 @@ FARPROC clSimHidDll::Export(const char* name) {
     FARPROC proc;
   };
   static const Entry exports[] = {
-      {"HidD_GetHidGuid", reinterpret_cast<FARPROC>(&clSimHidCalls::GetHidGuid)},
-      {"HidD_GetAttributes", reinterpret_cast<FARPROC>(&clSimHidCalls::GetAttributes)},
-      {"HidD_GetPreparsedData", reinterpret_cast<FARPROC>(&clSimHidCalls::GetPreparsedData)},
-      {"HidD_FreePreparsedData", reinterpret_cast<FARPROC>(&clSimHidCalls::FreePreparsedData)},
-      {"HidP_GetCaps", reinterpret_cast<FARPROC>(&clSimHidCalls::GetCaps)},
+      {"HidD_GetHidGuid", reinterpret_cast<FARPROC>(&clSimCounted<&clSimHidCalls::GetHidGuid>::Call)},
+      {"HidD_GetAttributes", reinterpret_cast<FARPROC>(&clSimCounted<&clSimHidCalls::GetAttributes>::Call)},
+      {"HidD_GetPreparsedData", reinterpret_cast<FARPROC>(&clSimCounted<&clSimHidCalls::GetPreparsedData>::Call)},
+      {"HidD_FreePreparsedData", reinterpret_cast<FARPROC>(&clSimCounted<&clSimHidCalls::FreePreparsedData>::Call)},
+      {"HidP_GetCaps", reinterpret_cast<FARPROC>(&clSimCounted<&clSimHidCalls::GetCaps>::Call)},
   };
   for (const Entry& e : exports) {
     if (strcmp(e.name, name) == 0) return e.proc;

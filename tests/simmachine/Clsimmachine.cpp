@@ -110,6 +110,7 @@ clSimMachine::clSimMachine(System system) : system_(system) {
   // reports reaches the program.
   KernelApiFree();
   Install();
+  CountSeamCalls();
   ResetWindowsVersionCache();  // the program asks this machine's version from now on
 }
 

@@ -449,6 +449,68 @@ class clSimHid : public clSimEndpoint {
   bool failAttributes = false, failPreparsedData = false, failCaps = false;
 };
 
+// ---- Bridge chip (Clsimchip.cpp) ----
+
+// The chips the product's bridge may carry, as the JMicron variants answer.
+enum class clSimChipVariant { Jm20335, Jm20336, Jm20337, Jm20338, Jm20339, None };
+
+// A JMicron USB-to-SATA bridge in front of a USB disk, answering on the disk's SCSI
+// commands: INQUIRY (40 bytes, the chip code text in bytes 36-39), the identification
+// block (E0 F4 E7), register reads and writes (DF .. FD, DF .. FE; 64 KiB of register
+// space, the revision at 0x720B, the pulse register at 0x7058) and the input word
+// (DF .. FF, two bytes, low first) with the button on GPIO1, active high. A chip of the
+// variant None is an ordinary bridge that refuses the vendor commands.
+class clSimChip {
+ public:
+  clSimChip(clSimMachine& machine, clSimDisk* disk) : disk(disk), machine_(machine) {}
+
+  // What the chip answers.
+  std::string inquiryCode;       // bytes 36-39 of INQUIRY ("j338"); empty: zero bytes
+  std::vector<uint8_t> idBlock;  // the identification block; empty: the command is refused
+  bool vendorCommands = true;    // false: register and input-word commands are refused
+  uint16_t pins = 0;             // the input word apart from the button
+  int failInputReads = 0;        // input-word reads that end with CHECK CONDITION
+  uint8_t Register(uint16_t address) const;
+  void SetRegister(uint16_t address, uint8_t value);
+  // The button: down from a tick on, up from a tick on (the machine's clock, wrap
+  // included); the last event at or before the clock counts.
+  void Press(DWORD atTick);
+  void Release(DWORD atTick);
+  bool ButtonDown() const;
+  uint16_t InputWord() const;
+  // The bridge stops answering: every request on the disk fails with ERROR_SEM_TIMEOUT,
+  // as a pass-through that times out does, until Resume.
+  void Stall();
+  void Resume();
+
+  // What happened.
+  int inputReads = 0;  // input-word commands answered or failed
+  struct Write {
+    DWORD tick;
+    uint16_t address;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Write> writes;
+
+  // One command the disk handed over (INQUIRY and the vendor commands).
+  void Command(const clSimScsiCommand& command, clSimScsiReply& reply);
+
+  clSimDisk* disk;
+
+ private:
+  clSimMachine& machine_;
+  std::map<uint16_t, uint8_t> registers_;
+  std::vector<std::pair<DWORD, bool>> buttonEvents_;
+};
+
+// A product disk as AddProductDisk builds it.
+struct clSimProductDisk {
+  clSimNode* device = nullptr;  // the USB device (vendor 0x152D, product 0x2339)
+  clSimDisk* disk = nullptr;
+  clSimChip* chip = nullptr;
+  std::vector<clSimVolume*> volumes;  // one per letter
+};
+
 struct clSimDiskSpec {
   uint64_t sectorCount = 2 * 1024 * 1024;  // 1 GiB
   std::string vendor = "ACME    ";
@@ -579,6 +641,20 @@ class clSimMachine {
   // or CD-ROM drive's interface link); empty when there is none.
   std::string DosTargetOf(const std::string& name) const;
 
+  // ---- Bridge chip and call counting (Clsimchip.cpp, Clsimcount.cpp) ----
+  // A bridge chip of the variant in front of the disk (its INQUIRY, identification
+  // block and vendor commands); the JM20338 reads revision 0xB5.
+  clSimChip* AddBridgeChip(clSimDisk* disk, clSimChipVariant variant);
+  // A whole product disk on the first free port of the hub: the USB device, its disk
+  // behind the chip, and one volume of equal size per letter. It is not plugged in:
+  // Plug(device) brings it with the broadcasts Windows sends, Unplug(device) pulls it.
+  clSimProductDisk AddProductDisk(clSimNode* hub, clSimChipVariant variant, const std::string& serial,
+                                  const std::string& letters);
+  // Every call the program made through the seam: the DeviceApi slots, the
+  // configuration manager, HID.DLL, ASPI, the loader and the registry (not the clock or
+  // the version).
+  int seamCalls = 0;
+
   // ---- What happened. ----
   clSimEndpoint* FindEndpoint(const std::string& name) const;
   int OpenHandles(const std::string& name) const;
@@ -676,6 +752,10 @@ class clSimMachine {
   uintptr_t nextRegistryKey_ = 0x54000000;
   clDeviceApi savedDeviceApi_;
   clSystemApi savedSystemApi_;
+  // ---- Bridge chips and call counting ----
+  std::vector<std::unique_ptr<clSimChip>> chips_;
+  // Puts a counting stand-in in front of every counted slot of the seam.
+  void CountSeamCalls();
 };
 
 // ---- Guide ----
@@ -777,5 +857,11 @@ class clSimMachine {
 // handle and a group, and give the group its exports (see clSimAspi::Export and
 // clSimHidDll::Export) and its missing-library and missing-function settings.
 //
-// The bridge chip: its vendor commands are scsiHandlers of the USB disk below the USB
-// device node.
+// The bridge chip (Clsimchip.cpp): AddBridgeChip puts a clSimChip in front of a disk as
+// scsiHandlers for INQUIRY, E0 and DF; a test changes what it answers (inquiryCode,
+// idBlock, registers, pins), presses the button at a tick (Press, Release against the
+// clock), fails input reads (failInputReads) or stalls the bridge (Stall). A whole
+// product disk (USB device, disk, chip, volumes and letters) comes from AddProductDisk,
+// unplugged; Plug and Unplug of its device send the broadcasts. seamCalls counts the
+// calls through the seam (Clsimcount.cpp: each DeviceApi slot and each exported
+// function of a fake library goes through a counting stand-in, clSimCounted).

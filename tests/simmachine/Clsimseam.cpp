@@ -14,6 +14,7 @@
 
 #include "tests/simmachine/Clsim9x.h"
 #include "tests/simmachine/Clsimaspi.h"
+#include "tests/simmachine/Clsimcount.h"
 #include "tests/simmachine/Clsimhid.h"
 #include "tests/simmachine/Clsimmachine.h"
 #include "tests/simmachine/Clsimregistry.h"
@@ -567,16 +568,16 @@ struct clSimSeam {
       FARPROC proc;
     };
     static const Export exports[] = {
-        {"CM_Get_Child", reinterpret_cast<FARPROC>(&CM_Get_Child)},
-        {"CM_Get_Sibling", reinterpret_cast<FARPROC>(&CM_Get_Sibling)},
-        {"CM_Get_Parent", reinterpret_cast<FARPROC>(&CM_Get_Parent)},
-        {"CM_Get_Device_IDA", reinterpret_cast<FARPROC>(&CM_Get_Device_IDA)},
-        {"CM_Get_Device_ID_Size", reinterpret_cast<FARPROC>(&CM_Get_Device_ID_Size)},
-        {"CM_Request_Device_EjectA", reinterpret_cast<FARPROC>(&CM_Request_Device_EjectA)},
-        {"CM_Query_Remove_SubTree", reinterpret_cast<FARPROC>(&CM_Query_Remove_SubTree)},
-        {"CM_Remove_SubTree", reinterpret_cast<FARPROC>(&CM_Remove_SubTree)},
-        {"CM_Get_DevNode_Registry_PropertyA", reinterpret_cast<FARPROC>(&CM_Get_DevNode_Registry_PropertyA)},
-        {"CM_Get_DevNode_Registry_PropertyW", reinterpret_cast<FARPROC>(&CM_Get_DevNode_Registry_PropertyW)},
+        {"CM_Get_Child", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_Child>::Call)},
+        {"CM_Get_Sibling", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_Sibling>::Call)},
+        {"CM_Get_Parent", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_Parent>::Call)},
+        {"CM_Get_Device_IDA", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_Device_IDA>::Call)},
+        {"CM_Get_Device_ID_Size", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_Device_ID_Size>::Call)},
+        {"CM_Request_Device_EjectA", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Request_Device_EjectA>::Call)},
+        {"CM_Query_Remove_SubTree", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Query_Remove_SubTree>::Call)},
+        {"CM_Remove_SubTree", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Remove_SubTree>::Call)},
+        {"CM_Get_DevNode_Registry_PropertyA", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyA>::Call)},
+        {"CM_Get_DevNode_Registry_PropertyW", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyW>::Call)},
     };
     for (const Export& e : exports) {
       if (strcmp(e.name, name) == 0) return e.proc;

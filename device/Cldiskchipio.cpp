@@ -1,0 +1,5 @@
+#include "device/Cldiskchipio.h"
+
+#include "device/Cldisk.h"
+
+clScsi* clDiskChipIo::GetScsi() { return OwnerDisk() ? OwnerDisk()->GetScsi() : nullptr; }
