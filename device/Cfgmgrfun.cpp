@@ -175,7 +175,8 @@ bool IsInDevNodeSubtree(DEVINST ancestor, DEVINST devNode) {
 
 bool EjectDevNode(DEVINST devNode) {
   if (IsWindowsNt()) return ApiCM_Request_Device_EjectA(devNode, nullptr, nullptr, 0, 0) == CR_SUCCESS;
-  ApiCM_Query_Remove_SubTree(devNode, 0);
-  ApiCM_Remove_SubTree(devNode, 0);
-  return true;
+  // A removal that an application or a driver vetoes did not happen: the disk may still
+  // be in use, and the caller must not be told that it can be unplugged.
+  if (ApiCM_Query_Remove_SubTree(devNode, 0) != CR_SUCCESS) return false;
+  return ApiCM_Remove_SubTree(devNode, 0) == CR_SUCCESS;
 }

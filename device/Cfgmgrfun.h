@@ -45,6 +45,6 @@ char* GetDevNodeFriendlyNameA(DEVINST devNode);
 DEVINST FindChildByDriverKey(DEVINST devNode, const char* driverKey);
 // True when the devnode lies anywhere below the ancestor (the ancestor itself does not).
 bool IsInDevNodeSubtree(DEVINST ancestor, DEVINST devNode);
-// Asks Windows to eject (NT) or remove (9x) the device; true on success. On Windows 9x
-// the remove is always reported as done.
+// Asks Windows to eject (NT) or remove (9x: the removal is asked first, then done) the
+// device; true only when it was removed. A vetoed request is a failure on both families.
 bool EjectDevNode(DEVINST devNode);

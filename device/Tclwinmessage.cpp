@@ -129,7 +129,7 @@ LRESULT TclWinMessage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (own) message.Result = TRUE;
   OnMessage(this, message);
   if (msg == WM_POWERBROADCAST) {
-    if (wp == PBT_APMRESUMESUSPEND) MarkChanged();
+    if (IsPowerResumeMsg(msg, wp)) MarkChanged();
   } else if (msg == WM_DEVICECHANGE) {
     HandleDeviceChange(message);
   }
@@ -196,4 +196,8 @@ void UnregisterDeviceNotify(HDEVNOTIFY handle) {
 
 bool IsPowerSuspendMsg(UINT msg, WPARAM wp) { return msg == WM_POWERBROADCAST && wp == PBT_APMSUSPEND; }
 
-bool IsPowerResumeMsg(UINT msg, WPARAM wp) { return msg == WM_POWERBROADCAST && wp == PBT_APMRESUMESUSPEND; }
+bool IsPowerResumeMsg(UINT msg, WPARAM wp) {
+  // A wake without user input sends only PBT_APMRESUMEAUTOMATIC; it is a resume all the
+  // same, and the devices flagged at the suspend must come back.
+  return msg == WM_POWERBROADCAST && (wp == PBT_APMRESUMESUSPEND || wp == PBT_APMRESUMEAUTOMATIC);
+}

@@ -95,6 +95,7 @@ class TclWinMessage : public TObject {
 HDEVNOTIFY RegisterDeviceInterfaceNotify(HWND window, const GUID& interfaceClass);
 void UnregisterDeviceNotify(HDEVNOTIFY handle);
 
-// WM_POWERBROADCAST with PBT_APMSUSPEND, and with PBT_APMRESUMESUSPEND.
+// WM_POWERBROADCAST with PBT_APMSUSPEND; and with PBT_APMRESUMESUSPEND or
+// PBT_APMRESUMEAUTOMATIC (a wake without user input).
 bool IsPowerSuspendMsg(UINT msg, WPARAM wp);
 bool IsPowerResumeMsg(UINT msg, WPARAM wp);

@@ -147,13 +147,27 @@ class CfgMgr98 : public CfgMgr {
   CfgMgr98() : CfgMgr(clSimMachine::System::Windows98) {}
 };
 
-TEST_F(CfgMgr98, RemoveIsAlwaysReportedDone) {
+TEST_F(CfgMgr98, RemoveSucceedsOnlyWhenItWasNotVetoed) {
   scene.usbA->vetoEject = true;
-  EXPECT_TRUE(EjectDevNode(scene.usbA->devInst));
-  EXPECT_TRUE(scene.usbA->present) << "refused, yet reported";
+  EXPECT_FALSE(EjectDevNode(scene.usbA->devInst)) << "a vetoed removal is no removal";
+  EXPECT_TRUE(scene.usbA->present);
   scene.usbA->vetoEject = false;
+
+  HANDLE open = OpenDevice(scene.diskA->Name().c_str());
+  EXPECT_FALSE(EjectDevNode(scene.usbA->devInst)) << "the disk is still in use";
+  EXPECT_TRUE(scene.usbA->present);
+  CloseDevice(open);
   EXPECT_TRUE(EjectDevNode(scene.usbA->devInst));
   EXPECT_FALSE(scene.usbA->present);
+  EXPECT_FALSE(EjectDevNode(scene.usbA->devInst)) << "already gone";
+}
+
+TEST(CfgMgrBinding, RemoveWithoutTheLibraryFailsOnWindows98) {
+  SimScene scene(clSimMachine::System::Windows98);
+  scene.machine.cfgMgrMissing = true;
+  EXPECT_FALSE(CfgMgrLoad());
+  EXPECT_FALSE(EjectDevNode(scene.usbA->devInst));
+  EXPECT_TRUE(scene.usbA->present);
 }
 
 }  // namespace

@@ -112,7 +112,16 @@ TEST_F(WinMessageTest, ArrivalsAndResumeMarkAChangeButSuspendDoesNot) {
   EXPECT_TRUE(IsPowerSuspendMsg(WM_POWERBROADCAST, PBT_APMSUSPEND));
   EXPECT_FALSE(IsPowerSuspendMsg(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND));
   EXPECT_TRUE(IsPowerResumeMsg(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND));
+  EXPECT_TRUE(IsPowerResumeMsg(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC));
+  EXPECT_FALSE(IsPowerResumeMsg(WM_POWERBROADCAST, PBT_APMSUSPEND));
   EXPECT_FALSE(IsPowerResumeMsg(WM_DEVICECHANGE, PBT_APMRESUMESUSPEND));
+}
+
+TEST_F(WinMessageTest, AWakeWithoutUserInputIsAResumeToo) {
+  SendMessageA(window.GetHandle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  EXPECT_TRUE(window.IsChanged());
+  for (int i = 0; i < 10; ++i) Tick();
+  EXPECT_EQ(recorder.changed, 1);
 }
 
 TEST_F(WinMessageTest, TimerIsOffWhileACallbackRuns) {
