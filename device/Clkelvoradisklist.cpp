@@ -25,8 +25,7 @@ clDeviceList* clKelvoraDiskList::GetHidList() {
 
 clFunctionDisk* clKelvoraDiskList::AddDisk(clDisk* disk) {
   if (!disk || FindEntryByDisk(disk)) return nullptr;
-  clFunctionDisk* entry =
-      FindHidOfDisk(GetHidList(), disk) ? NewHidVendorDisk(disk) : NewVendorDisk(disk);
+  clFunctionDisk* entry = FindHidOfDisk(GetHidList(), disk) ? NewHidVendorDisk(disk) : NewVendorDisk(disk);
   if (!entry) return nullptr;
   entry->SetRealDisk(disk);
   entry->SetRemoved(0);

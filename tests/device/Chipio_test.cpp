@@ -275,12 +275,18 @@ struct PinCase {
 };
 
 const PinCase kPinCases[] = {
-    {"GPIO1_HIGH", "GPIO1_HIGH", 0x0002, 0x0002}, {"GPIO1_LOW", "GPIO1_LOW", 0x0002, 0},
-    {"GPIO0_HIGH", "GPIO0_HIGH", 0x0001, 0x0001}, {"GPIO2_LOW", "GPIO2_LOW", 0x0004, 0},
-    {"GPIO3_HIGH", "GPIO3_HIGH", 0, 0},           {"GPIO1_HIG", "GPIO1_HIG", 0, 0},
-    {"GPIO1HIGH_", "GPIO1HIGH_", 0, 0},           {"GPIO1_HIGHX", "GPIO1_HIGHX", 0, 0},
-    {"gpio1_high", "gpio1_high", 0, 0},           {"GPIO1", "GPIO1", 0, 0},
-    {"empty", "", 0, 0},                          {"null", nullptr, 0, 0},
+    {"GPIO1_HIGH", "GPIO1_HIGH", 0x0002, 0x0002},
+    {"GPIO1_LOW", "GPIO1_LOW", 0x0002, 0},
+    {"GPIO0_HIGH", "GPIO0_HIGH", 0x0001, 0x0001},
+    {"GPIO2_LOW", "GPIO2_LOW", 0x0004, 0},
+    {"GPIO3_HIGH", "GPIO3_HIGH", 0, 0},
+    {"GPIO1_HIG", "GPIO1_HIG", 0, 0},
+    {"GPIO1HIGH_", "GPIO1HIGH_", 0, 0},
+    {"GPIO1_HIGHX", "GPIO1_HIGHX", 0, 0},
+    {"gpio1_high", "gpio1_high", 0, 0},
+    {"GPIO1", "GPIO1", 0, 0},
+    {"empty", "", 0, 0},
+    {"null", nullptr, 0, 0},
 };
 
 class PinSpec : public ::testing::TestWithParam<PinCase> {};

@@ -33,9 +33,7 @@ class DeviceMap : public ::testing::Test {
   clKelvoraDisk* Entry() { return static_cast<clKelvoraDisk*>(scene.owner.products.First()); }
   clUsbHub* RootHub() { return static_cast<clUsbHci*>(FirstMapDevice(scene.Tree(), kKindUsbHci))->RootHub(); }
   clUsbHub* ExternalHub() { return static_cast<clUsbHub*>(RootHub()->FirstPort()->GetAttached()); }
-  void Power(WPARAM event) {
-    SendMessageA(scene.Map()->Window()->GetHandle(), WM_POWERBROADCAST, event, 0);
-  }
+  void Power(WPARAM event) { SendMessageA(scene.Map()->Window()->GetHandle(), WM_POWERBROADCAST, event, 0); }
 
   MapScene scene;
 };

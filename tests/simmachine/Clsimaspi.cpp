@@ -95,8 +95,10 @@ BYTE Finish(BYTE* srb, BYTE status) {
 }  // namespace
 
 FARPROC clSimAspi::Export(const char* name) {
-  if (strcmp(name, "GetASPI32SupportInfo") == 0) return reinterpret_cast<FARPROC>(&clSimCountedC<&GetASPI32SupportInfo>::Call);
-  if (strcmp(name, "SendASPI32Command") == 0) return reinterpret_cast<FARPROC>(&clSimCountedC<&SendASPI32Command>::Call);
+  if (strcmp(name, "GetASPI32SupportInfo") == 0)
+    return reinterpret_cast<FARPROC>(&clSimCountedC<&GetASPI32SupportInfo>::Call);
+  if (strcmp(name, "SendASPI32Command") == 0)
+    return reinterpret_cast<FARPROC>(&clSimCountedC<&SendASPI32Command>::Call);
   return nullptr;
 }
 

@@ -81,7 +81,8 @@ void clSimChip::Resume() {
 void clSimChip::Command(const clSimScsiCommand& c, clSimScsiReply& r) {
   const std::vector<uint8_t>& cdb = c.cdb;
   if (cdb[0] == 0x12) {  // INQUIRY, the standard data with the chip code behind it
-    if (cdb.size() != 6 || (cdb[1] & 0x01) || cdb[2] != 0) return r.CheckCondition(kIllegalRequest, kInvalidFieldInCdb, 0);
+    if (cdb.size() != 6 || (cdb[1] & 0x01) || cdb[2] != 0)
+      return r.CheckCondition(kIllegalRequest, kInvalidFieldInCdb, 0);
     std::vector<uint8_t> data(40, 0);
     data[1] = disk->removable ? 0x80 : 0x00;
     data[2] = 0x02;

@@ -10,7 +10,7 @@ namespace {
 template <auto Slot>
 struct CountedSlot;
 
-template <class Table, class R, class... A, R(WINAPI* Table::*Slot)(A...)>
+template <class Table, class R, class... A, R (WINAPI* Table::*Slot)(A...)>
 struct CountedSlot<Slot> {
   static inline R(WINAPI* held)(A...) = nullptr;
   static R WINAPI Call(A... args) {
@@ -31,13 +31,13 @@ void TakeAll(Table& table) {
 }  // namespace
 
 void clSimMachine::CountSeamCalls() {
-  TakeAll<&clDeviceApi::CreateFileA, &clDeviceApi::CloseHandle, &clDeviceApi::DeviceIoControl,
-          &clDeviceApi::ReadFile, &clDeviceApi::WriteFile, &clDeviceApi::DeleteFileA, &clDeviceApi::CreateEventA,
+  TakeAll<&clDeviceApi::CreateFileA, &clDeviceApi::CloseHandle, &clDeviceApi::DeviceIoControl, &clDeviceApi::ReadFile,
+          &clDeviceApi::WriteFile, &clDeviceApi::DeleteFileA, &clDeviceApi::CreateEventA,
           &clDeviceApi::SetupDiGetClassDevsA, &clDeviceApi::SetupDiEnumDeviceInfo,
           &clDeviceApi::SetupDiEnumDeviceInterfaces, &clDeviceApi::SetupDiGetDeviceInterfaceDetailA,
           &clDeviceApi::SetupDiDestroyDeviceInfoList, &clDeviceApi::GetLogicalDrives, &clDeviceApi::GetDriveTypeA,
-          &clDeviceApi::QueryDosDeviceA, &clDeviceApi::GetDiskFreeSpaceExA,
-          &clDeviceApi::RegisterDeviceNotificationA, &clDeviceApi::UnregisterDeviceNotification>(DeviceApi);
+          &clDeviceApi::QueryDosDeviceA, &clDeviceApi::GetDiskFreeSpaceExA, &clDeviceApi::RegisterDeviceNotificationA,
+          &clDeviceApi::UnregisterDeviceNotification, &clDeviceApi::ReadDriverMemory>(DeviceApi);
   TakeAll<&clSystemApi::LoadLibraryA, &clSystemApi::GetProcAddress, &clSystemApi::FreeLibrary,
           &clSystemApi::RegOpenKeyExA, &clSystemApi::RegQueryValueExA, &clSystemApi::RegCloseKey>(SystemApi);
 }

@@ -576,8 +576,10 @@ struct clSimSeam {
         {"CM_Request_Device_EjectA", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Request_Device_EjectA>::Call)},
         {"CM_Query_Remove_SubTree", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Query_Remove_SubTree>::Call)},
         {"CM_Remove_SubTree", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Remove_SubTree>::Call)},
-        {"CM_Get_DevNode_Registry_PropertyA", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyA>::Call)},
-        {"CM_Get_DevNode_Registry_PropertyW", reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyW>::Call)},
+        {"CM_Get_DevNode_Registry_PropertyA",
+         reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyA>::Call)},
+        {"CM_Get_DevNode_Registry_PropertyW",
+         reinterpret_cast<FARPROC>(&clSimCounted<&CM_Get_DevNode_Registry_PropertyW>::Call)},
     };
     for (const Export& e : exports) {
       if (strcmp(e.name, name) == 0) return e.proc;
