@@ -279,6 +279,36 @@ TEST_F(DeviceMap, SafeRemovalClosesEveryHandleBeforeTheEject) {
   EXPECT_EQ(scene.owner.danglingLinks, 0);
 }
 
+TEST_F(DeviceMap, ProductDiskIsListedPressedStoppedAndPulled) {
+  PlugProduct();
+  ASSERT_EQ(scene.owner.products.Count(), 1);
+  clChipIo* chip = Entry()->Chip();
+  ASSERT_NE(chip, nullptr);
+  bool ok = false;
+  EXPECT_EQ(chip->ReadKeys(&ok), 0);
+  EXPECT_TRUE(ok);
+  scene.product.chip->Press(scene.machine.now + 100);
+  scene.product.chip->Release(scene.machine.now + 1300);
+  scene.machine.AdvanceClock(100);
+  const uint16_t keys = chip->ReadKeys(&ok);
+  EXPECT_EQ(keys, 0x0002);
+  EXPECT_EQ(chip->GetKeyFunction(keys), 2) << "a short press: one-touch backup";
+  EXPECT_EQ(chip->GetKeyFunction(keys | 0x8000), 1) << "held: safe removal";
+  scene.product.chip->Stall();
+  EXPECT_EQ(chip->ReadKeys(&ok), 0x0002);
+  EXPECT_FALSE(ok) << "a stalled chip reports its read failed";
+  scene.product.chip->Resume();
+  scene.machine.AdvanceClock(1200);
+  EXPECT_EQ(chip->ReadKeys(&ok), 0);
+  Entry()->CloseHandles();
+  scene.owner.Take();
+
+  EXPECT_TRUE(scene.Map()->SafeRemove(Entry()));
+  scene.Sync();
+  EXPECT_EQ(scene.owner.Take(), (Lines{"-usb product", "-disk 1", "-drive G", "-drive H"}));
+  EXPECT_EQ(scene.owner.products.Count(), 0);
+}
+
 TEST_F(DeviceMap, SafeRemovalOfAHubEjectsIt) {
   PlugProduct();
   EXPECT_TRUE(scene.Map()->SafeRemove(ExternalHub()));
