@@ -2,6 +2,7 @@
 
 #include "common/Fileutil.h"
 #include "common/Securityutil.h"
+#include "common/Shellutil.h"
 #include "common/Sysapiutil.h"
 
 clFileBackupApi FileBackupApi = {
@@ -9,4 +10,5 @@ clFileBackupApi FileBackupApi = {
     ::GetFileSize,        ::GetFileTime,       ::SetFileTime,       ApiGetFileAttributesW,  ApiGetFileAttributesExW,
     ApiSetFileAttributesW, ApiMoveFileW,       ::MoveFileExA,       DeleteFileForceW,       ApiFindFirstFileW,
     ApiFindNextFileW,     ForceFolderW,        ::GetVolumeInformationA, GrantUsersInheritedAccessA,
+    ::GetFileSecurityW,   ::SetFileSecurityW,  ShellDeleteFileW,
 };

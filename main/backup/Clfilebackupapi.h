@@ -35,6 +35,12 @@ struct clFileBackupApi {
   BOOL(WINAPI* GetVolumeInformationA)(LPCSTR root, LPSTR name, DWORD nameSize, LPDWORD serial, LPDWORD maxLength,
                                       LPDWORD flags, LPSTR fileSystem, DWORD fileSystemSize);
   DWORD (*GrantUsersInheritedAccessA)(const char* path);
+  // A restored file keeps the access list of the file it replaces.
+  BOOL(WINAPI* GetFileSecurityW)(LPCWSTR name, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor,
+                                 DWORD size, LPDWORD needed);
+  BOOL(WINAPI* SetFileSecurityW)(LPCWSTR name, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
+  // A backup folder deleted with its whole tree (silent: no confirmation, no progress).
+  bool (*ShellDeleteFileW)(const wchar_t* path, bool silent);
 };
 
 extern clFileBackupApi FileBackupApi;

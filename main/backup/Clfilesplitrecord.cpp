@@ -289,6 +289,10 @@ bool clFileSplitRecord::DeleteEntry(int index) {
   return false;
 }
 
+void clFileSplitRecord::ForgetEntry(int index) {
+  if (index >= 0 && index < count_) entries_[index].Name[0] = 0;
+}
+
 bool clFileSplitRecord::ClearEntriesUnder(const wchar_t* folderPath) {
   if (count_ == 0) return true;
   if (!folderPath) return false;

@@ -65,6 +65,8 @@ class clFileSplitRecord {
   // Empties the name of the entry at index and saves the record at once; false, and
   // the entry kept, when the save fails.
   bool DeleteEntry(int index);
+  // Empties the name of the entry at index; does not save.
+  void ForgetEntry(int index);
   // Empties the name of every entry inside the folder given as a full target path;
   // does not save. True for an empty record; false for a path of 8 characters or fewer.
   bool ClearEntriesUnder(const wchar_t* folderPath);

@@ -31,9 +31,6 @@ constexpr wchar_t kBackupFile[] = L"Backup File";
 constexpr int kCopyTitle = 20335;       // "Backup data from PC to USB HD"
 constexpr int kCancelQuestion = 20347;  // "Do you want to cancel backup ?"
 
-// Attributes of a source file that its backup copy takes over.
-constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 // A folder that is a junction or a symbolic link is not followed (it may lead back up
 // the tree); its failure line says so with this code.
 constexpr DWORD kLinkNotFollowed = 681;  // ERROR_STOPPED_ON_SYMLINK
@@ -48,11 +45,6 @@ DWORD RecordError(const clFileSplitRecord& record) {
 }
 
 wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
-// True when anything, a file or a folder, stands at the path.
-bool PathTaken(const std::wstring& path) {
-  return FileBackupApi.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The run's temporary folder on the target, as a UTF-16 path.
 std::wstring TempFolderW(char targetLetter) {
@@ -102,40 +94,17 @@ clOrvuFolderItem* FindChildFrom(clOrvuObject* first, bool file, const wchar_t* n
   return nullptr;
 }
 
-// Logs a failure for a node whose path may be too long for the shared path buffer.
-void LogNodeFailure(clFileBackupContext& context, const wchar_t* operation, clOrvuFolderItem* node, DWORD code) {
-  constexpr int kLongPathCapacity = 32768;
-  auto* path = static_cast<wchar_t*>(MemAllocZero(kLongPathCapacity * sizeof(wchar_t)));
-  if (path && node->BuildPath(path, kLongPathCapacity) == 0) path[0] = 0;
-  LogFailure(context, operation, path ? path : L"", code);
-  MemFree(path);
-}
-
 void Unlink(clOrvuFolderItem* node) {
   if (auto* parent = node->Owner()) parent->Remove(node);
   delete node;
 }
 
-int CountFoundFile(clFileBackupContext& context, const wchar_t* path, uint64_t size) {
-  clFileBackupStep& step = *context.Step;
-  ++step.Found;
-  step.StepTotal += size;
-  context.ShowCurrentFile(path);
-  context.ShowFoundTotals(step.Found, step.StepTotal);
-  context.ProcessMessages();
-  return context.Cancelled ? kBackupCancelled : 0;
-}
-
-void CountProcessedFile(clFileBackupContext& context, uint64_t size) {
-  ++context.Step->Processed;
-  context.Step->AddDone(size);
-}
-
 // A child made from a listing record is kept when its path can be built (else that is
-// a failure of its own) and the filters let it pass; otherwise it is deleted. A null
+// a failure of its own) and the rules let it pass; otherwise it is deleted. A null
 // node (no memory) sets result to kBackupNoMemory.
 template <class Node>
-Node* KeepScannedNode(clFileBackupContext& context, Node* node, const wchar_t* operation, int& result) {
+Node* KeepScannedNode(clFileBackupContext& context, clScanRules& rules, Node* node, const wchar_t* operation,
+                      int& result) {
   if (!node) {
     result = kBackupNoMemory;
     return nullptr;
@@ -143,7 +112,7 @@ Node* KeepScannedNode(clFileBackupContext& context, Node* node, const wchar_t* o
   const wchar_t* path = ItemPath(node);
   if (!path) {
     LogNodeFailure(context, operation, node, ERROR_FILENAME_EXCED_RANGE);
-  } else if (node->IsFile() ? !context.IsExcludedFilePath(path) : !context.IsExcludedFolderPath(path)) {
+  } else if (rules.Keeps(node, path)) {
     return node;
   }
   delete node;
@@ -151,14 +120,13 @@ Node* KeepScannedNode(clFileBackupContext& context, Node* node, const wchar_t* o
 }
 
 // A folder's listing record: the new child, or null when it is skipped.
-clOrvuFolder* ScanAddFolder(clFileBackupContext& context, const WIN32_FIND_DATAW& record, clOrvuFolder* parent,
-                            int& result) {
+clOrvuFolder* ScanAddFolder(clFileBackupContext& context, clScanRules& rules, const WIN32_FIND_DATAW& record,
+                            clOrvuFolder* parent, int& result) {
   // "." and "..", and every other name that begins with a dot (.git, .svn).
-  if (record.cFileName[0] == L'.') return nullptr;
-  if (parent->IsRoot() && IsRecycleOrSystemName(record.cFileName)) return nullptr;
-  clOrvuFolder* node = KeepScannedNode(context, NewFolderFromFindData(parent, record), kSearchFolder, result);
+  if (record.cFileName[0] == L'.' || rules.SkipsName(record, parent)) return nullptr;
+  clOrvuFolder* node = KeepScannedNode(context, rules, NewFolderFromFindData(parent, record), kSearchFolder, result);
   // Junctions and symbolic links are not followed: they may lead back up the tree. The
-  // data behind one is not in this backup, so the log says so.
+  // data behind one is not taken, so the log says so.
   if (node && (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     LogNodeFailure(context, kSearchFolder, node, kLinkNotFollowed);
     delete node;
@@ -167,11 +135,33 @@ clOrvuFolder* ScanAddFolder(clFileBackupContext& context, const WIN32_FIND_DATAW
   return node;
 }
 
-clOrvuFolderFile* ScanAddFile(clFileBackupContext& context, const WIN32_FIND_DATAW& record, clOrvuFolder* parent,
-                              int& result) {
-  if (parent->IsRoot() && IsPagingFileName(record.cFileName)) return nullptr;
-  return KeepScannedNode(context, NewFileFromFindData(parent, record), kBackupFile, result);
+clOrvuFolderFile* ScanAddFile(clFileBackupContext& context, clScanRules& rules, const WIN32_FIND_DATAW& record,
+                              clOrvuFolder* parent, int& result) {
+  if (rules.SkipsName(record, parent)) return nullptr;
+  return KeepScannedNode(context, rules, NewFileFromFindData(parent, record), rules.FileOperation(), result);
 }
+
+// What the backup takes from a source folder: what the source filters let pass, without
+// the recycle bins, the system-volume folder and the paging files of a drive root.
+class clBackupScanRules : public clScanRules {
+ public:
+  explicit clBackupScanRules(clFileBackupContext& context) : context_(context) {}
+  const wchar_t* FileOperation() override { return kBackupFile; }
+  bool SkipsName(const WIN32_FIND_DATAW& record, clOrvuFolder* parent) override {
+    if (!parent->IsRoot()) return false;
+    return (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? IsRecycleOrSystemName(record.cFileName)
+                                                                : IsPagingFileName(record.cFileName);
+  }
+  bool Keeps(clOrvuFolderItem* node, const wchar_t* path) override {
+    return node->IsFile() ? !context_.IsExcludedFilePath(path) : !context_.IsExcludedFolderPath(path);
+  }
+  int CountFile(clOrvuFolderFile* node, const wchar_t* path) override {
+    return CountFoundFile(context_, path, node->Size);
+  }
+
+ private:
+  clFileBackupContext& context_;
+};
 
 int CreateBackupFolder(clFileBackupContext& context, char targetLetter, char sourceLetter, clOrvuFolder* node) {
   const wchar_t* path = ItemPath(node);
@@ -197,41 +187,6 @@ int BackupFolderTree(clFileBackupContext& context, char targetLetter, char sourc
       if (result == 0) result = BackupFolderTree(context, targetLetter, sourceLetter, subfolder);
     }
     if (result) return result;
-  }
-  return 0;
-}
-
-// True when no file of that size stands at path or, with a node, when its last-write
-// time differs from the node's.
-bool IsFileChanged(clFileBackupContext& context, const wchar_t* path, uint64_t size, clWinFolderFile* node) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!FileBackupApi.GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  if (Uint64FromHalves(data.nFileSizeHigh, data.nFileSizeLow) != size) return true;
-  return node && !SameTimeOnVolume(context.TargetVolume, data.ftLastWriteTime, node->LastWriteTime);
-}
-
-// Copies count bytes from source to part in chunks; done counts the bytes of the whole
-// file copied so far, total is its size. A short read (the source shrank) or a short
-// write (the disk is full) fails; so does a cancel between chunks.
-DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE part, uint64_t count, uint64_t& done,
-                 uint64_t total) {
-  unsigned char* buffer = context.CopyBuffer;
-  while (count > 0) {
-    DWORD chunk = count < kCopyChunkSize ? static_cast<DWORD>(count) : kCopyChunkSize;
-    DWORD got = 0;
-    if (!FileBackupApi.ReadFile(source, buffer, chunk, &got, nullptr)) return ErrorOr(ERROR_READ_FAULT);
-    if (got != chunk) return ERROR_HANDLE_EOF;
-    DWORD written = 0;
-    if (!FileBackupApi.WriteFile(part, buffer, chunk, &written, nullptr)) return ErrorOr(ERROR_WRITE_FAULT);
-    if (written != chunk) return ERROR_DISK_FULL;
-    count -= chunk;
-    done += chunk;
-    context.SetFileProgress(done == total ? 100 : static_cast<int>(done * 100 / total));
-    if (done < total) {
-      context.ProcessMessages();
-      if (context.Cancelled) return ERROR_CANCELLED;
-    }
   }
   return 0;
 }
@@ -325,6 +280,63 @@ bool IsNamedLikeAPart(clFileBackupContext& context, const wchar_t* target, clWin
 
 }  // namespace
 
+bool PathTaken(const std::wstring& path) {
+  return FileBackupApi.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void LogNodeFailure(clFileBackupContext& context, const wchar_t* operation, clOrvuFolderItem* node, DWORD code) {
+  constexpr int kLongPathCapacity = 32768;
+  auto* path = static_cast<wchar_t*>(MemAllocZero(kLongPathCapacity * sizeof(wchar_t)));
+  if (path && node->BuildPath(path, kLongPathCapacity) == 0) path[0] = 0;
+  LogFailure(context, operation, path ? path : L"", code);
+  MemFree(path);
+}
+
+int CountFoundFile(clFileBackupContext& context, const wchar_t* path, uint64_t size) {
+  clFileBackupStep& step = *context.Step;
+  ++step.Found;
+  step.StepTotal += size;
+  context.ShowCurrentFile(path);
+  context.ShowFoundTotals(step.Found, step.StepTotal);
+  context.ProcessMessages();
+  return context.Cancelled ? kBackupCancelled : 0;
+}
+
+void CountProcessedFile(clFileBackupContext& context, uint64_t size) {
+  ++context.Step->Processed;
+  context.Step->AddDone(size);
+}
+
+bool IsFileChanged(const clBackupVolume& volume, const wchar_t* path, uint64_t size, clWinFolderFile* node) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!FileBackupApi.GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return true;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  if (Uint64FromHalves(data.nFileSizeHigh, data.nFileSizeLow) != size) return true;
+  return node && !SameTimeOnVolume(volume, data.ftLastWriteTime, node->LastWriteTime);
+}
+
+DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE part, uint64_t count, uint64_t& done,
+                 uint64_t total) {
+  unsigned char* buffer = context.CopyBuffer;
+  while (count > 0) {
+    DWORD chunk = count < kCopyChunkSize ? static_cast<DWORD>(count) : kCopyChunkSize;
+    DWORD got = 0;
+    if (!FileBackupApi.ReadFile(source, buffer, chunk, &got, nullptr)) return ErrorOr(ERROR_READ_FAULT);
+    if (got != chunk) return ERROR_HANDLE_EOF;
+    DWORD written = 0;
+    if (!FileBackupApi.WriteFile(part, buffer, chunk, &written, nullptr)) return ErrorOr(ERROR_WRITE_FAULT);
+    if (written != chunk) return ERROR_DISK_FULL;
+    count -= chunk;
+    done += chunk;
+    context.SetFileProgress(done == total ? 100 : static_cast<int>(done * 100 / total));
+    if (done < total) {
+      context.ProcessMessages();
+      if (context.Cancelled) return ERROR_CANCELLED;
+    }
+  }
+  return 0;
+}
+
 std::wstring GetBackupTargetPath(char targetLetter, char sourceLetter, const wchar_t* source) {
   std::wstring target;
   target.reserve(16 + std::wcslen(source));
@@ -381,7 +393,7 @@ void LogFailure(clFileBackupContext& context, const wchar_t* operation, const wc
 
 bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, clWinFolderFile* node) {
   int index = context.SplitRecord->FindEntryByPath(target, kSplitKindParts);
-  if (index < 0) return IsFileChanged(context, target, node->Size, node);
+  if (index < 0) return IsFileChanged(context.TargetVolume, target, node->Size, node);
   const clSplitEntry& entry = context.SplitRecord->Entry(index);
   uint64_t size = Uint64FromHalves(entry.SizeHigh, entry.SizeLow);
   if (size != node->Size) return true;
@@ -390,7 +402,7 @@ bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, 
   std::wstring path = target;
   for (int k = 0; k < entry.PartCount; ++k) {
     uint64_t partSize = k + 1 < entry.PartCount ? SplitPartSize : size - SplitPartSize * (entry.PartCount - 1);
-    if (IsFileChanged(context, SplitPartPath(path, k).c_str(), partSize, k == 0 ? node : nullptr)) return true;
+    if (IsFileChanged(context.TargetVolume, SplitPartPath(path, k).c_str(), partSize, k == 0 ? node : nullptr)) return true;
   }
   return false;
 }
@@ -455,6 +467,11 @@ int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLette
 }
 
 int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
+  clBackupScanRules rules(context);
+  return ScanFolderWith(context, folder, rules);
+}
+
+int ScanFolderWith(clFileBackupContext& context, clOrvuFolder* folder, clScanRules& rules) {
   folder->Scanned = true;
   const wchar_t* pattern = ItemSearchPattern(folder);
   if (!pattern) {
@@ -478,8 +495,9 @@ int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
   clOrvuObject* last = nullptr;
   do {
     bool isFolder = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    clOrvuFolderItem* child = isFolder ? static_cast<clOrvuFolderItem*>(ScanAddFolder(context, record, folder, result))
-                                       : ScanAddFile(context, record, folder, result);
+    clOrvuFolderItem* child = isFolder
+                                  ? static_cast<clOrvuFolderItem*>(ScanAddFolder(context, rules, record, folder, result))
+                                  : ScanAddFile(context, rules, record, folder, result);
     if (!child) continue;
     if (clOrvuFolderItem* same = earlier ? FindChildFrom(earlier, !isFolder, child->GetItemName(),
                                                          child->NameLength())
@@ -494,7 +512,7 @@ int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
       subfolders.push_back(static_cast<clOrvuFolder*>(child));
     } else if (!child->Scanned) {
       child->Scanned = true;
-      result = CountFoundFile(context, ItemPath(child), static_cast<clOrvuFolderFile*>(child)->Size);
+      result = rules.CountFile(static_cast<clOrvuFolderFile*>(child), ItemPath(child));
     }
   } while (result == 0 && FileBackupApi.FindNextFileW(search, &record));
   if (result == 0) {
@@ -507,7 +525,7 @@ int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder) {
     context.ProcessMessages();
     if (context.Cancelled) return kBackupCancelled;
     if (subfolder->Scanned) continue;
-    result = ScanFolder(context, subfolder);
+    result = ScanFolderWith(context, subfolder, rules);
     if (result) return result;
   }
   return 0;
@@ -528,25 +546,35 @@ int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, cl
     std::wstring path = item.substr(0, length - 2);
     if (context.IsExcludedFolderPath(path.c_str())) return 0;
     if (path.size() > 3 && IsRecycleOrSystemName(path.c_str() + 3)) return 0;
+  } else if (IsPagingFileName(item.c_str() + 3) || context.IsExcludedFilePath(item.c_str())) {
+    return 0;
+  }
+  clBackupScanRules rules(context);
+  return ScanItemWith(context, item, tree, rules);
+}
+
+int ScanItemWith(clFileBackupContext& context, const std::wstring& item, clOrvuRootFolderList* tree,
+                 clScanRules& rules) {
+  int length = static_cast<int>(item.size());
+  if (item.back() == L'*') {
     clOrvuFolder* node = FindOrCreateFolderByPath(tree, item.c_str(), length - 2);
     if (!node) return kBackupNoMemory;
     // Listed already, by this item or by one of a folder above it.
     if (node->Scanned) return 0;
-    return ScanFolder(context, node);
+    return ScanFolderWith(context, node, rules);
   }
-  if (IsPagingFileName(item.c_str() + 3) || context.IsExcludedFilePath(item.c_str())) return 0;
   clOrvuFolderFile* node = FindOrCreateFileByPath(tree, item.c_str(), length);
   if (!node) return kBackupNoMemory;
   if (node->Scanned) return 0;  // found already, by this item or by its folder's listing
   ReadFileInfo(static_cast<clWinFolderFile*>(node), item.c_str());
   const wchar_t* path = ItemPath(node);
   if (!path) {
-    LogFailure(context, kBackupFile, item.c_str(), ERROR_FILENAME_EXCED_RANGE);
+    LogFailure(context, rules.FileOperation(), item.c_str(), ERROR_FILENAME_EXCED_RANGE);
     Unlink(node);
     return 0;
   }
   node->Scanned = true;
-  return CountFoundFile(context, path, node->Size);
+  return rules.CountFile(node, path);
 }
 
 int RunFileBackup(clFileBackupContext& context) {

@@ -19,8 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "main/backup/Backupvolumeutil.h"
+
 class clFileBackupContext;
 class clOrvuFolder;
+class clOrvuFolderFile;
+class clOrvuFolderItem;
 class clOrvuRootFolderList;
 class clWinFolderFile;
 
@@ -31,6 +35,10 @@ constexpr int kBackupNoMemory = 20031;    // "Allocated memory fail !"
 
 // Size of the chunks in which files are copied.
 constexpr DWORD kCopyChunkSize = 1048576;
+// Attributes of a file that its copy takes over (a backup from its source, a restored
+// file from its backup).
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The whole run for the context's target: 0, kBackupCancelled, kBackupPathFailed or
 // kBackupNoMemory. Per-file failures become lines of the failure log and never stop it.
@@ -46,6 +54,50 @@ void FinishFileBackup(clFileBackupContext& context, int result);
 int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, clOrvuRootFolderList* tree);
 // Lists the folder into the tree and scans its subfolders.
 int ScanFolder(clFileBackupContext& context, clOrvuFolder* folder);
+
+// What a folder scan takes from a listing and how it counts a file it takes: the
+// backup's source filters, or the restore's hiding of the backup's own files. Names that
+// begin with "." are never taken as folders, and junctions and symbolic links never
+// followed (a "Search Folder" line says so), whatever the rules.
+class clScanRules {
+ public:
+  virtual ~clScanRules() = default;
+  // Operation word of the failure line of a file whose path cannot be built.
+  virtual const wchar_t* FileOperation() = 0;
+  // A listing record of the parent that is skipped by its name alone.
+  virtual bool SkipsName(const WIN32_FIND_DATAW& record, clOrvuFolder* parent) = 0;
+  // The new node at path is taken.
+  virtual bool Keeps(clOrvuFolderItem* node, const wchar_t* path) = 0;
+  // Counts a file taken: 0, or a result that ends the run.
+  virtual int CountFile(clOrvuFolderFile* node, const wchar_t* path) = 0;
+};
+// Adds one item of a selection to the tree under the given rules: a folder "X:\dir\*"
+// (listed with ScanFolderWith) or a file (read and counted); items that overlap are
+// taken once.
+int ScanItemWith(clFileBackupContext& context, const std::wstring& item, clOrvuRootFolderList* tree,
+                 clScanRules& rules);
+// ScanFolder under the given rules: the listing's children in the system's order, then
+// their subfolders; children that earlier selection items made are taken once.
+int ScanFolderWith(clFileBackupContext& context, clOrvuFolder* folder, clScanRules& rules);
+
+// The run's counters: a file found (its path shown; kBackupCancelled when the cancel flag
+// is set), a file processed.
+int CountFoundFile(clFileBackupContext& context, const wchar_t* path, uint64_t size);
+void CountProcessedFile(clFileBackupContext& context, uint64_t size);
+// Logs a failure for a node whose path may be too long for the shared path buffer.
+void LogNodeFailure(clFileBackupContext& context, const wchar_t* operation, clOrvuFolderItem* node, DWORD code);
+
+// True when no file of that size stands at path or, with a node, when its last-write
+// time differs from the node's as the volume keeps times.
+bool IsFileChanged(const clBackupVolume& volume, const wchar_t* path, uint64_t size, clWinFolderFile* node);
+// Copies count bytes from source to target in chunks through the context's copy buffer;
+// done counts the bytes of the whole file copied so far, total is its size. A short
+// read (the source shrank) or a short write (the disk is full) fails; so does a cancel
+// between chunks (ERROR_CANCELLED).
+DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE target, uint64_t count, uint64_t& done,
+                 uint64_t total);
+// True when anything, a file or a folder, stands at the path.
+bool PathTaken(const std::wstring& path);
 
 // Copies one file of the tree (only when changed, with backup type 1).
 int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLetter, clWinFolderFile* node);

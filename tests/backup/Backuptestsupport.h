@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "main/backup/Clfilebackupcontext.h"
 #include "main/backup/Clfilebackupstep.h"
+#include "main/backup/Clfilerestorecontext.h"
 #include "tests/support/Removetree.h"
 
-// A run context that records the failure lines, the copies and the finish calls, and
-// lets a test act from inside the run (set the cancel flag, lock a file).
-class clTestBackupContext : public clFileBackupContext {
+// A run context for the backup, restore and delete runs that records the failure lines,
+// the copies and the calls to the program around the run, answers the confirmations as
+// the test says, and lets a test act from inside the run (set the cancel flag, lock a
+// file).
+class clTestBackupContext : public clFileRestoreContext {
  public:
   std::vector<std::wstring> Lines;
   std::vector<std::wstring> Copies;  // target of every copy begun
@@ -65,6 +67,45 @@ class clTestBackupContext : public clFileBackupContext {
   void ShowFinished(int after) override { Calls.push_back("ShowFinished " + std::to_string(after)); }
   void EnterCloseMode() override { Calls.push_back("EnterCloseMode"); }
   void EndBusy() override { Calls.push_back("EndBusy"); }
+
+  // The restore and the delete.
+  bool Confirm = true;         // Start or Yes pressed
+  int ChangedOnlyChoice = -1;  // the box as the user leaves it; -1: as shown
+  std::vector<std::wstring> DeleteList;  // what the delete confirmation listed
+  std::vector<bool> Unticked;            // by position in that list
+  void BeginBusy() override { Calls.push_back("BeginBusy"); }
+  void RefreshTargetTree() override { Calls.push_back("RefreshTargetTree"); }
+  void ShowInfoMessage(int id) override { Calls.push_back("ShowInfoMessage " + std::to_string(id)); }
+  bool ConfirmRestore(bool& changedOnly) override {
+    Calls.push_back(std::string("ConfirmRestore ") + (changedOnly ? "ticked" : "unticked"));
+    if (ChangedOnlyChoice >= 0) changedOnly = ChangedOnlyChoice == 1;
+    return Confirm;
+  }
+  void BeginRestoreRun() override { Calls.push_back("BeginRestoreRun"); }
+  void ShowRestoreFinished() override { Calls.push_back("ShowRestoreFinished"); }
+  void ShowRestoreFinishedWithFailures(int n) override {
+    Calls.push_back("ShowRestoreFinishedWithFailures " + std::to_string(n));
+  }
+  bool ConfirmDelete(const std::vector<std::wstring>& paths) override {
+    Calls.push_back("ConfirmDelete");
+    DeleteList = paths;
+    next_ = 0;
+    return Confirm;
+  }
+  bool TakeNextChecked(std::wstring& path) override {
+    while (next_ < DeleteList.size()) {
+      size_t k = next_++;
+      if (k < Unticked.size() && Unticked[k]) continue;
+      path = DeleteList[k];
+      return true;
+    }
+    return false;
+  }
+  void ShowTargetPlaceholder() override { Calls.push_back("ShowTargetPlaceholder"); }
+  void OnTargetChanged() override { Calls.push_back("OnTargetChanged"); }
+
+ private:
+  size_t next_ = 0;
 };
 
 // The n-th drive letter that the launcher mapped for this test program (upper case).

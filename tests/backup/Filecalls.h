@@ -91,6 +91,10 @@ ORVU_COUNTED_CALL(GetVolumeInformationA, WINAPI, BOOL,
                   (LPCSTR a, LPSTR b, DWORD c, LPDWORD d, LPDWORD e, LPDWORD f, LPSTR g, DWORD h),
                   (a, b, c, d, e, f, g, h))
 ORVU_COUNTED_CALL(GrantUsersInheritedAccessA, , DWORD, (const char* a), (a))
+ORVU_COUNTED_CALL(GetFileSecurityW, WINAPI, BOOL, (LPCWSTR a, SECURITY_INFORMATION b, PSECURITY_DESCRIPTOR c, DWORD d, LPDWORD e),
+                  (a, b, c, d, e))
+ORVU_COUNTED_CALL(SetFileSecurityW, WINAPI, BOOL, (LPCWSTR a, SECURITY_INFORMATION b, PSECURITY_DESCRIPTOR c), (a, b, c))
+ORVU_COUNTED_CALL(ShellDeleteFileW, , bool, (const wchar_t* a, bool b), (a, b))
 #undef ORVU_COUNTED_CALL
 
 class clFileCallCounter {
@@ -104,7 +108,8 @@ class clFileCallCounter {
                      CountedGetFileAttributesExW, CountedSetFileAttributesW, CountedMoveFileW,
                      CountedMoveFileExA,        CountedDeleteFileForceW,  CountedFindFirstFileW,
                      CountedFindNextFileW,      CountedForceFolderW,      CountedGetVolumeInformationA,
-                     CountedGrantUsersInheritedAccessA};
+                     CountedGrantUsersInheritedAccessA, CountedGetFileSecurityW, CountedSetFileSecurityW,
+                     CountedShellDeleteFileW};
   }
   ~clFileCallCounter() { FileBackupApi = saved_; }
   clFileCallCounter(const clFileCallCounter&) = delete;

@@ -1,12 +1,16 @@
-// Runs the real backup run from the command line, for the shell-driven tests and the
-// benchmark:
+// Runs the real backup, restore or delete run from the command line, for the
+// shell-driven tests and the benchmarks:
 //   orvu_backuprun.exe [--type N] [--partition N] [--part-size N] [--exclude-drive X]
 //                      [--hide 0|1] [--cancel-after-chunks N] [--volume-fs NAME]
-//                      [--count-calls 1] TARGET ITEM...
-// TARGET is the target drive letter, ITEM a selection path ("X:\dir\*", "X:\*" or a
-// file). --volume-fs makes every volume report that file system (NTFS with access
-// lists, any other name without). --count-calls counts the calls through the engine's
-// file-call table and prints them as one line "calls TOTAL SLOT=N ...". Prints every
+//                      [--count-calls 1] [--restore all|changed] [--delete 1]
+//                      [--fail-read-after N] TARGET ITEM...
+// TARGET is the target drive letter. A backup takes source selection paths as ITEM
+// ("X:\dir\*", "X:\*" or a file); --restore restores, and --delete deletes, the target
+// items given ("T:\ORVU\D\dir\*" or a file), confirmed and all ticked. --volume-fs
+// makes every volume report that file system (NTFS with access lists, any other name
+// without). --count-calls counts the calls through the engine's file-call table and
+// prints them as one line "calls TOTAL SLOT=N ...". --fail-read-after lets that many
+// reads through the table succeed and fails the others (error 23). Prints every
 // failure line as "fail: LINE" (UTF-8), then one summary line "result R found F
 // processed P failed X copied C bytes B". Exit code 0 when the run returned 0, else 1.
 #include <windows.h>
@@ -18,8 +22,10 @@
 
 #include "common/Clsystemapi.h"
 #include "common/Sysapiutil.h"
+#include "main/backup/Backupdeletefun.h"
 #include "main/backup/Clfilesplitrecord.h"
 #include "main/backup/Filebackupfun.h"
+#include "main/backup/Filerestorefun.h"
 #include "tests/backup/Backuptestsupport.h"
 #include "tests/backup/Filecalls.h"
 
@@ -34,9 +40,18 @@ void PrintUtf8(const std::wstring& text) {
 
 int Usage() {
   std::fputs("usage: orvu_backuprun [--type N] [--partition N] [--part-size N] [--exclude-drive X] "
-             "[--hide 0|1] [--cancel-after-chunks N] [--volume-fs NAME] [--count-calls 1] TARGET ITEM...\n",
+             "[--hide 0|1] [--cancel-after-chunks N] [--volume-fs NAME] [--count-calls 1] "
+             "[--restore all|changed] [--delete 1] [--fail-read-after N] TARGET ITEM...\n",
              stderr);
   return 2;
+}
+
+// Reads through the file-call table succeed this many times, then fail.
+int readsLeft = 0;
+BOOL WINAPI FailingReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+  if (readsLeft-- > 0) return ReadFile(file, buffer, count, done, overlapped);
+  SetLastError(ERROR_CRC);
+  return FALSE;
 }
 
 }  // namespace
@@ -51,6 +66,9 @@ int wmain(int argc, wchar_t** argv) {
   int cancelAfterChunks = 0;
   std::unique_ptr<clScopedVolume> volume;
   bool countCalls = false;
+  enum { kBackup, kRestore, kDelete } mode = kBackup;
+  bool changedOnly = false;
+  int failReadAfter = -1;
   int i = 1;
   for (; i + 1 < argc && std::wcsncmp(argv[i], L"--", 2) == 0; i += 2) {
     std::wstring option = argv[i];
@@ -73,13 +91,20 @@ int wmain(int argc, wchar_t** argv) {
       volume = std::make_unique<clScopedVolume>(name);
     } else if (option == L"--count-calls") {
       countCalls = value[0] == L'1';
+    } else if (option == L"--restore") {
+      mode = kRestore;
+      changedOnly = std::wstring(value) == L"changed";
+    } else if (option == L"--delete") {
+      mode = value[0] == L'1' ? kDelete : kBackup;
+    } else if (option == L"--fail-read-after") {
+      failReadAfter = static_cast<int>(std::wcstol(value, nullptr, 0));
     } else {
       return Usage();
     }
   }
   if (i >= argc) return Usage();
   context.TargetLetter = static_cast<char>(towupper(argv[i][0]));
-  for (++i; i < argc; ++i) context.Selection.push_back(argv[i]);
+  for (++i; i < argc; ++i) (mode == kBackup ? context.Selection : context.TargetSelection).push_back(argv[i]);
   int chunks = 0;
   if (cancelAfterChunks > 0) {
     context.OnFileProgress = [&](int) {
@@ -90,7 +115,20 @@ int wmain(int argc, wchar_t** argv) {
   clScopedOverride<uint64_t> part(SplitPartSize, partSize);
   std::unique_ptr<clFileCallCounter> counter;
   if (countCalls) counter = std::make_unique<clFileCallCounter>();
-  int result = RunFileBackup(context);
+  std::unique_ptr<clScopedOverride<decltype(FileBackupApi.ReadFile)>> failingReads;
+  if (failReadAfter >= 0) {
+    readsLeft = failReadAfter;
+    failingReads = std::make_unique<clScopedOverride<decltype(FileBackupApi.ReadFile)>>(FileBackupApi.ReadFile,
+                                                                                        FailingReadFile);
+  }
+  int result = 0;
+  if (mode == kBackup) {
+    result = RunFileBackup(context);
+  } else if (mode == kRestore) {
+    result = RunFileRestore(context, changedOnly);
+  } else {
+    DeleteSelectedBackupFiles(context);
+  }
   if (counter) {
     std::printf("calls %d", counter->Total());
     for (const auto& [slot, count] : counter->Counts()) std::printf(" %s=%d", slot.c_str(), count);
