@@ -10,58 +10,7 @@
 # that one small file costs through the engine's file-call table.
 #   scripts/bench-backup.sh [build folder]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-run="$build/tests/backup/orvu_backuprun.exe"
-[ -f "$run" ] || { echo "bench: build first (no $run)" >&2; exit 1; }
-export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
-source "$top/tests/backup/drives.sh"
-source "$top/scripts/wine-env.sh"
-wine_utf8_locale
-# One wineserver for the whole benchmark (-p60, the time attached); the drive letters
-# and every Wine process of the prefix are gone when it ends.
-wine_end_on_exit release_drives
-wineserver -p60 2>/dev/null || true
-lease_drives 2
-s=${ORVU_DRIVES:0:1} t=${ORVU_DRIVES:1:1}
-S=${s^^} T=${t^^}
-src=$ORVU_DRIVE_WORK/$s dst=$ORVU_DRIVE_WORK/$t
-
-echo "bench: generating 10,000 small files and a 1 GiB file"
-python3 - "$src/small" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-random.seed(7)
-for d in range(100):
-    folder = os.path.join(root, f"folder{d:03}")
-    os.makedirs(folder)
-    for f in range(100):
-        with open(os.path.join(folder, f"file{f:03}.txt"), "wb") as out:
-            out.write(os.urandom(random.randint(200, 8000)))
-PY
-mkdir -p "$src/large"
-python3 -c '
-import sys
-block = bytes(range(256)) * 4096
-with open(sys.argv[1], "wb") as out:
-    for _ in range(1024): out.write(block)' "$src/large/one.bin"
-small_bytes=$(du -sb "$src/small" | cut -f1)
-sync
-
-now() { date +%s.%N; }
-declare -A times
-# timed NAME COMMAND...: runs the command once and adds its wall-clock seconds to NAME.
-timed() {
-  local name=$1 start end
-  shift
-  start=$(now)
-  "$@" >/dev/null 2>&1 || { echo "bench: $name failed" >&2; exit 1; }
-  end=$(now)
-  times[$name]="${times[$name]:-} $(python3 -c "print($end - $start)")"
-}
-fresh() { rm -rf "${dst:?}"/*; sync; }
-# The run program answers 0 for a run that ended normally; no file may fail here.
-run_ok() { wine "$run" "$@" 2>/dev/null | tr -d '\r' | grep -q "^result 0 .* failed 0 "; }
+source "$(dirname "$0")/bench-backup-lib.sh"
 
 for round in 1 2 3; do
   echo "bench: round $round"
@@ -93,7 +42,6 @@ fresh
 calls=$(wine "$run" --type 0 --count-calls 1 "$T" "$S:\\small\\*" 2>/dev/null | tr -d '\r' | grep '^calls ')
 calls_changed=$(wine "$run" --type 1 --count-calls 1 "$T" "$S:\\small\\*" 2>/dev/null | tr -d '\r' | grep '^calls ')
 
-median() { printf '%s\n' $1 | sort -g | sed -n 2p; }
 args=()
 for name in run-small xcopy-small cp-small run-changed xcopy-changed cp-changed run-large xcopy-large cp-large; do
   args+=("$name=$(median "${times[$name]}")")

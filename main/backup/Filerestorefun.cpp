@@ -169,8 +169,9 @@ DWORD RestoreOneFile(clFileRestoreContext& context, const std::wstring& source, 
   if (replacing) times[0] = old.ftCreationTime;
   clFileCommit commit(target.substr(0, target.rfind(L'\\')), kRestoreTempPrefix);
   HANDLE file;
-  // A file written in one chunk under a free name needs no temporary file.
-  DWORD error = commit.Create(target, !replacing && size <= kCopyChunkSize, file);
+  // A new file is written under its own name: there is no old file to keep, and one
+  // cut short (a killed run) differs in size, so a restore of changed files redoes it.
+  DWORD error = commit.Create(target, !replacing, file);
   if (error) return error;
   uint64_t done = 0;
   for (size_t k = 0; !error && k < parts.Count(); ++k) {

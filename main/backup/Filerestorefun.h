@@ -3,10 +3,11 @@
 // joining split files from their parts. Like the backup run it scans the items into a
 // folder model, then walks it, logging a failure line per file or folder and going on.
 //
-// The PC's files are never put at risk: each restored file is written to a temporary
-// file in its PC folder (Clfilecommit.h) and put in place of the old one only once it is
-// complete, keeping the old file's access list and creation time; any failure or a
-// cancel leaves the old file as it was and no temporary file behind. A joined file is
+// The PC's files are never put at risk: a restored file that replaces one is written to
+// a temporary file in its PC folder (Clfilecommit.h), flushed, and put in place of the
+// old one only once it is complete, keeping the old file's access list and creation
+// time; a new file is written under its own name. Any failure or a cancel leaves the
+// old file as it was (or no file) and no temporary file behind. A joined file is
 // complete only when its parts hold exactly the recorded size. Restored files and the
 // folders the restore makes inherit their access from their PC folder; nothing on the
 // PC side is opened to other users. The backup itself is only read.

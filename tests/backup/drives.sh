@@ -65,3 +65,18 @@ need_utf8_names() {
   [ "$charmap" = UTF-8 ] || fail "this test's file names go outside ASCII, which Wine refuses under the locale" \
     "here (${charmap:-unknown}, not UTF-8), and there is no C.UTF-8 to give it"
 }
+
+# The split record at the Linux path $1 as "name|parts|size|kind" lines, read with
+# Python's struct module, independently of the program.
+read_record() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert len(data) % 2063 == 0, len(data)
+for i in range(0, len(data), 2063):
+    name, parts, low, high, kind = struct.unpack("<2050siIIB", data[i:i + 2063])
+    name = name.decode("utf-16-le")
+    assert name.index("\0") > 0 and set(name[name.index("\0"):]) == {"\0"}
+    print(f"{name.rstrip(chr(0))}|{parts}|{(high << 32) | low}|{kind}")
+PY
+}

@@ -9,19 +9,6 @@ source "$(dirname "$0")/drives.sh"
 need_utf8_names
 lease_source_and_target
 src=$ORVU_DRIVE_WORK/$s backup=$ORVU_DRIVE_WORK/$t/ORVU/$S record=$ORVU_DRIVE_WORK/$t/ORVU/Kelvora.Orvu.Split
-# The record as "name|parts|size|kind" lines, read independently of the program.
-read_record() {
-  python3 - "$record" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert len(data) % 2063 == 0, len(data)
-for i in range(0, len(data), 2063):
-    name, parts, low, high, kind = struct.unpack("<2050siIIB", data[i:i + 2063])
-    name = name.decode("utf-16-le")
-    assert name.index("\0") > 0 and set(name[name.index("\0"):]) == {"\0"}
-    print(f"{name.rstrip(chr(0))}|{parts}|{(high << 32) | low}|{kind}")
-PY
-}
 joined() { (shopt -s nullglob; cat "$backup/$1" "$backup/$1".split*); }
 
 mkdir -p "$src/Daten"
@@ -40,7 +27,7 @@ for f in exact.bin "one more.bin" vidéo.img; do
 done
 expected="$S\\Daten\\one more.bin|2|1048577|0
 $S\\Daten\\vidéo.img|3|2621440|0"
-[ "$(read_record | sort)" = "$expected" ] || fail "record: $(read_record)"
+[ "$(read_record "$record" | sort)" = "$expected" ] || fail "record: $(read_record "$record")"
 attrs=$("$orvu_top/scripts/wine-run.sh" "C:\\windows\\system32\\attrib.exe" "$T:\\ORVU\\Kelvora.Orvu.Split" 2>/dev/null)
 grep -q " H " <<<"$attrs" || fail "the record is not hidden: $attrs"
 
@@ -61,5 +48,5 @@ grep -q "^result 0 found 2 processed 2 failed 0 " <<<"$out" || fail "2 GiB: $out
 [ "$(stat -c %s "$backup/Big/over.img.split01")" = 1 ] || fail "second part of over.img is not 1 byte"
 cmp -s "$backup/Big/exact.img" "$src/Big/exact.img" || fail "exact.img differs"
 joined Big/over.img | cmp -s - "$src/Big/over.img" || fail "joined parts of over.img differ"
-[ "$(read_record)" = "$S\\Big\\over.img|2|2147483649|0" ] || fail "record: $(read_record)"
+[ "$(read_record "$record")" = "$S\\Big\\over.img|2|2147483649|0" ] || fail "record: $(read_record "$record")"
 echo "split-test: passed"
