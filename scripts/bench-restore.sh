@@ -40,15 +40,20 @@ restore_large() {
 
 # Each round starts with another of the three ways, so that what the machine still
 # does after one (writing back, reclaiming) falls on each of them alike.
+# A first round warms the machine up (the backup just written, Wine's first start) and
+# is not counted.
 orders=("run xcopy cp" "xcopy cp run" "cp run xcopy")
-for round in 1 2 3; do
+for round in 0 1 2 3; do
   echo "bench: round $round"
-  for way in ${orders[$((round - 1))]}; do empty; restore_small "$way"; done
-  for way in ${orders[$((round - 1))]}; do empty; restore_large "$way"; done
+  order=${orders[$(((round + 2) % 3))]}
+  for way in $order; do empty; restore_small "$way"; done
+  for way in $order; do empty; restore_large "$way"; done
+  [ $round = 0 ] && times=()
 done
 
 args=()
 for name in run-small xcopy-small cp-small run-large xcopy-large cp-large; do
+  echo "bench: $name:${times[$name]}"
   args+=("$name=$(median "${times[$name]}")")
 done
 python3 - "$small_bytes" "${args[@]}" <<'PY'

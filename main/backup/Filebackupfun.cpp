@@ -582,17 +582,8 @@ int RunFileBackup(clFileBackupContext& context) {
   if (targetLetter == 0 || !context.SplitRecord) return kBackupPathFailed;
   context.BeginRun();
   context.SplitRecord->LoadSplitRecord(targetLetter);
-  auto* tree = new (std::nothrow) clWinRootFolderList();
+  clOrvuRootFolderList* tree = BeginFileRun(context);
   if (!tree) return kBackupNoMemory;
-  context.BeginScanDisplay();
-  delete context.Step;
-  context.Step = new (std::nothrow) clFileBackupStep(&context);
-  MemFree(context.CopyBuffer);
-  context.CopyBuffer = static_cast<unsigned char*>(MemAllocZero(kCopyChunkSize));
-  if (!context.Step || !context.CopyBuffer) {
-    delete tree;
-    return kBackupNoMemory;
-  }
   // Entries of a damaged record that could not be read are dropped at its next save.
   if (context.SplitRecord->DroppedEntries() > 0) {
     char recordPath[64];
@@ -635,10 +626,29 @@ int RunFileBackup(clFileBackupContext& context) {
     context.Step->Refresh();
     RemoveTempFolder(targetLetter);
   }
+  EndFileRun(context, tree);
+  return result;
+}
+
+clOrvuRootFolderList* BeginFileRun(clFileBackupContext& context) {
+  auto* tree = new (std::nothrow) clWinRootFolderList();
+  if (!tree) return nullptr;
+  context.BeginScanDisplay();
+  delete context.Step;
+  context.Step = new (std::nothrow) clFileBackupStep(&context);
+  MemFree(context.CopyBuffer);
+  context.CopyBuffer = static_cast<unsigned char*>(MemAllocZero(kCopyChunkSize));
+  if (!context.Step || !context.CopyBuffer) {
+    delete tree;
+    return nullptr;
+  }
+  return tree;
+}
+
+void EndFileRun(clFileBackupContext& context, clOrvuRootFolderList* tree) {
   delete tree;
   MemFree(context.CopyBuffer);
   context.CopyBuffer = nullptr;
-  return result;
 }
 
 void OnCancelBackupClick(clFileBackupContext& context) {
@@ -648,6 +658,17 @@ void OnCancelBackupClick(clFileBackupContext& context) {
 }
 
 void FinishFileBackup(clFileBackupContext& context, int result) {
+  FinishFileRun(context, result, [&context](int failed) {
+    context.SaveLastBackupTime();
+    if (failed > 0) {
+      context.ShowFinishedWithFailures(failed);
+    } else {
+      context.ShowFinished(context.AfterBackup);
+    }
+  });
+}
+
+void FinishFileRun(clFileBackupContext& context, int result, const std::function<void(int failed)>& showFinished) {
   context.HideCurrentFile();
   if (result == kBackupCancelled) {
     context.ActivateQuickLaunchPage();
@@ -658,16 +679,15 @@ void FinishFileBackup(clFileBackupContext& context, int result) {
     context.ActivateFilesBackupPage();
   } else {
     context.CloseProcessForm();
-    context.SaveLastBackupTime();
     int failed = context.Step ? context.Step->Failed : 0;
+    showFinished(failed);
     if (failed > 0) {
-      context.ShowFinishedWithFailures(failed);
+      // The log stays for the user; the busy state ends when Close is pressed.
       delete context.Step;
       context.Step = nullptr;
       context.EnterCloseMode();
       return;
     }
-    context.ShowFinished(context.AfterBackup);
     context.ActivateQuickLaunchPage();
   }
   delete context.Step;

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ int RunFileBackup(clFileBackupContext& context);
 void OnCancelBackupClick(clFileBackupContext& context);
 // Ends the run in the user interface by its result and frees the run's step.
 void FinishFileBackup(clFileBackupContext& context, int result);
+
+// What a backup and a restore run share at their ends. BeginFileRun makes the run's
+// empty tree, shows the scan display and makes the step and the copy buffer; null when
+// memory runs out. EndFileRun deletes the tree and frees the buffer.
+clOrvuRootFolderList* BeginFileRun(clFileBackupContext& context);
+void EndFileRun(clFileBackupContext& context, clOrvuRootFolderList* tree);
+// The finish of a run by its result: a cancel opens the Quick Launch page, an error
+// shows its message; after a complete run the process window closes and showFinished
+// shows the run's own finish texts with the number of failed files. Failures leave the
+// log on screen in close mode; otherwise the Quick Launch page opens and the busy state
+// ends. The step is freed.
+void FinishFileRun(clFileBackupContext& context, int result, const std::function<void(int failed)>& showFinished);
 
 // Adds one ticked item to the tree: a folder "X:\dir\*", a drive "X:\*" or a file.
 int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, clOrvuRootFolderList* tree);

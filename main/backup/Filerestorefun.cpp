@@ -1,7 +1,6 @@
 #include "main/backup/Filerestorefun.h"
 
 #include <cwchar>
-#include <new>
 #include <vector>
 
 #include "common/Fileutil.h"
@@ -335,17 +334,8 @@ int RunFileRestore(clFileRestoreContext& context, bool changedOnly) {
   char targetLetter = context.TargetLetter;
   if (targetLetter == 0 || !context.SplitRecord) return kBackupPathFailed;
   context.BeginRestoreRun();
-  auto* tree = new (std::nothrow) clWinRootFolderList();
+  clOrvuRootFolderList* tree = BeginFileRun(context);
   if (!tree) return kBackupNoMemory;
-  context.BeginScanDisplay();
-  delete context.Step;
-  context.Step = new (std::nothrow) clFileBackupStep(&context);
-  MemFree(context.CopyBuffer);
-  context.CopyBuffer = static_cast<unsigned char*>(MemAllocZero(kCopyChunkSize));
-  if (!context.Step || !context.CopyBuffer) {
-    delete tree;
-    return kBackupNoMemory;
-  }
   // The record as it is on the disk now; a record that could not be read whole may
   // miss the entries of split files.
   clFileSplitRecord& record = *context.SplitRecord;
@@ -373,9 +363,7 @@ int RunFileRestore(clFileRestoreContext& context, bool changedOnly) {
     }
     context.Step->Refresh();
   }
-  delete tree;
-  MemFree(context.CopyBuffer);
-  context.CopyBuffer = nullptr;
+  EndFileRun(context, tree);
   return result;
 }
 
@@ -386,30 +374,13 @@ void OnCancelRestoreClick(clFileRestoreContext& context) {
 }
 
 void FinishFileRestore(clFileRestoreContext& context, int result) {
-  context.HideCurrentFile();
-  if (result == kBackupCancelled) {
-    context.ActivateQuickLaunchPage();
-    context.RestoreFromTray();
-  } else if (result != 0) {
-    context.RestoreFromTray();
-    context.ShowErrorMessage(result);
-    context.ActivateFilesBackupPage();
-  } else {
-    context.CloseProcessForm();
-    int failed = context.Step ? context.Step->Failed : 0;
+  FinishFileRun(context, result, [&context](int failed) {
     if (failed > 0) {
       context.ShowRestoreFinishedWithFailures(failed);
-      delete context.Step;
-      context.Step = nullptr;
-      context.EnterCloseMode();
-      return;
+    } else {
+      context.ShowRestoreFinished();
     }
-    context.ShowRestoreFinished();
-    context.ActivateQuickLaunchPage();
-  }
-  delete context.Step;
-  context.Step = nullptr;
-  context.EndBusy();
+  });
 }
 
 void StartFileRestore(clFileRestoreContext& context) {
