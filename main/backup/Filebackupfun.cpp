@@ -452,17 +452,23 @@ int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLette
     context.ProcessMessages();
     return 0;
   }
+  DWORD error = 0;
   if (context.BackupType != 1 || IsBackupTargetChanged(context, target.c_str(), node)) {
     context.BeforeCopy(target.c_str());
-    DWORD error = CopyBackupFile(context, source.c_str(), target.c_str(), node);
-    if (error) {
-      if (context.Cancelled) return kBackupCancelled;
-      LogFailure(context, kBackupFile, source.c_str(), error);
-      context.ProcessMessages();
-      return 0;
-    }
+    error = CopyBackupFile(context, source.c_str(), target.c_str(), node);
   }
-  CountProcessedFile(context, node->Size);
+  return EndFileOperation(context, kBackupFile, source.c_str(), error, node->Size);
+}
+
+int EndFileOperation(clFileBackupContext& context, const wchar_t* operation, const wchar_t* path, DWORD error,
+                     uint64_t size) {
+  if (error) {
+    if (context.Cancelled) return kBackupCancelled;
+    LogFailure(context, operation, path, error);
+    context.ProcessMessages();
+    return 0;
+  }
+  CountProcessedFile(context, size);
   return 0;
 }
 
@@ -651,8 +657,10 @@ void EndFileRun(clFileBackupContext& context, clOrvuRootFolderList* tree) {
   context.CopyBuffer = nullptr;
 }
 
-void OnCancelBackupClick(clFileBackupContext& context) {
-  if (!context.AskYesNo(kCancelQuestion)) return;
+void OnCancelBackupClick(clFileBackupContext& context) { CancelRunOnYes(context, kCancelQuestion); }
+
+void CancelRunOnYes(clFileBackupContext& context, int questionId) {
+  if (!context.AskYesNo(questionId)) return;
   context.Cancelled = true;
   context.DisableProcessButtons();
 }

@@ -48,6 +48,9 @@ int RunFileBackup(clFileBackupContext& context);
 // the cancel flag, which the run reads between files, folders, listing entries and the
 // chunks of a file, and disables both process buttons.
 void OnCancelBackupClick(clFileBackupContext& context);
+// A run's Cancel button: the yes/no question with the text of the message id; Yes sets
+// the cancel flag and disables both process buttons.
+void CancelRunOnYes(clFileBackupContext& context, int questionId);
 // Ends the run in the user interface by its result and frees the run's step.
 void FinishFileBackup(clFileBackupContext& context, int result);
 
@@ -93,6 +96,11 @@ int ScanItemWith(clFileBackupContext& context, const std::wstring& item, clOrvuR
 // their subfolders; children that earlier selection items made are taken once.
 int ScanFolderWith(clFileBackupContext& context, clOrvuFolder* folder, clScanRules& rules);
 
+// The end of one file's copy, or of a file that needed none (error 0): a failure is
+// logged and the run goes on (kBackupCancelled when the cancel flag caused it), else
+// the file counts as processed with its size.
+int EndFileOperation(clFileBackupContext& context, const wchar_t* operation, const wchar_t* path, DWORD error,
+                     uint64_t size);
 // The run's counters: a file found (its path shown; kBackupCancelled when the cancel flag
 // is set), a file processed.
 int CountFoundFile(clFileBackupContext& context, const wchar_t* path, uint64_t size);

@@ -309,25 +309,15 @@ int RestoreFile(clFileRestoreContext& context, clWinFolderFile* node, bool chang
     context.ProcessMessages();
     return 0;
   }
-  bool copy = true;
-  if (changedOnly) {
-    // Times compare exactly only when both the backup and the PC drive keep them so.
-    clBackupVolume volume = SourceVolumeOf(context, static_cast<char>(target[0]));
-    volume.ExactTimes = volume.ExactTimes && context.TargetVolume.ExactTimes;
-    copy = IsFileChanged(volume, target.c_str(), node->Size, node);
-  }
-  if (copy) {
+  DWORD error = 0;
+  // Times compare exactly only when both the backup and the PC drive keep them so.
+  clBackupVolume volume = SourceVolumeOf(context, static_cast<char>(target[0]));
+  volume.ExactTimes = volume.ExactTimes && context.TargetVolume.ExactTimes;
+  if (!changedOnly || IsFileChanged(volume, target.c_str(), node->Size, node)) {
     context.BeforeCopy(target.c_str());
-    DWORD error = RestoreOneFile(context, source, target, node);
-    if (error) {
-      if (context.Cancelled) return kBackupCancelled;
-      LogFailure(context, kRestoreFile, source.c_str(), error);
-      context.ProcessMessages();
-      return 0;
-    }
+    error = RestoreOneFile(context, source, target, node);
   }
-  CountProcessedFile(context, node->Size);
-  return 0;
+  return EndFileOperation(context, kRestoreFile, source.c_str(), error, node->Size);
 }
 
 int RunFileRestore(clFileRestoreContext& context, bool changedOnly) {
@@ -367,11 +357,7 @@ int RunFileRestore(clFileRestoreContext& context, bool changedOnly) {
   return result;
 }
 
-void OnCancelRestoreClick(clFileRestoreContext& context) {
-  if (!context.AskYesNo(kCancelQuestion)) return;
-  context.Cancelled = true;
-  context.DisableProcessButtons();
-}
+void OnCancelRestoreClick(clFileRestoreContext& context) { CancelRunOnYes(context, kCancelQuestion); }
 
 void FinishFileRestore(clFileRestoreContext& context, int result) {
   FinishFileRun(context, result, [&context](int failed) {

@@ -13,6 +13,7 @@
 #include "main/backup/Clfilesplitrecord.h"
 #include "main/backup/Filebackupfun.h"
 #include "tests/backup/Backuptestsupport.h"
+#include "tests/backup/Twodrivetest.h"
 
 namespace {
 
@@ -32,23 +33,8 @@ DWORD RefusingDelete(const wchar_t* path) {
 bool shellAnswer = false;
 bool IdleShellDelete(const wchar_t*, bool) { return shellAnswer; }
 
-class BackupDeleteTest : public ::testing::Test {
+class BackupDeleteTest : public clTwoDriveTest {
  protected:
-  void SetUp() override {
-    ShellApiLoad();
-    other_ = TestDrive(0);
-    target_ = TestDrive(1);
-    ASSERT_TRUE(other_ && target_);
-    EmptyDrive(other_);
-    EmptyDrive(target_);
-    context_.TargetLetter = target_;
-    context_.SplitRecord = &record_;
-  }
-  void TearDown() override {
-    EmptyDrive(other_);
-    EmptyDrive(target_);
-  }
-
   std::wstring Root(char letter) { return std::wstring(1, static_cast<wchar_t>(letter)) + L":\\ORVU"; }
   std::wstring Backup(const std::wstring& rest) { return Root(target_) + L"\\" + rest; }
   void Put(const std::wstring& path, const std::string& bytes) {
@@ -78,9 +64,6 @@ class BackupDeleteTest : public ::testing::Test {
     DeleteSelectedBackupFiles(context_);
   }
 
-  char other_ = 0, target_ = 0;
-  clFileSplitRecord record_;
-  clTestBackupContext context_;
   clScopedOverride<uint64_t> partSize_{SplitPartSize, 1};
 };
 
@@ -146,19 +129,19 @@ TEST_F(BackupDeleteTest, NothingTickedDoesNothingAtAll) {
 // deletes nothing and leaves every record as it was.
 TEST_F(BackupDeleteTest, PathsOutsideTheTargetsBackupRootAreRefused) {
   PutSplit(Backup(L"C\\Data\\video.img"), 2);
-  PutSplit(Root(other_) + L"\\C\\Data\\video.img", 2);
+  PutSplit(Root(source_) + L"\\C\\Data\\video.img", 2);
   Put(std::wstring(1, static_cast<wchar_t>(target_)) + L":\\Other\\x.txt", "not a backup");
-  std::wstring otherDrive = Root(other_) + L"\\C\\Data\\video.img";
+  std::wstring otherDrive = Root(source_) + L"\\C\\Data\\video.img";
   std::wstring outside = std::wstring(1, static_cast<wchar_t>(target_)) + L":\\Other\\x.txt";
   std::wstring climbing = Backup(L"..\\Other\\x.txt");
   std::wstring climbingFolder = Backup(L"C\\..\\..\\Other\\*");
 
-  Delete({otherDrive, outside, climbing, climbingFolder, Root(other_) + L"\\C\\*"});
+  Delete({otherDrive, outside, climbing, climbingFolder, Root(source_) + L"\\C\\*"});
   EXPECT_TRUE(Exists(otherDrive));
   EXPECT_TRUE(Exists(otherDrive + L".split01"));
   EXPECT_TRUE(Exists(outside));
   EXPECT_EQ(Recorded(target_), std::vector<std::wstring>{L"C\\Data\\video.img"});
-  EXPECT_EQ(Recorded(other_), std::vector<std::wstring>{L"C\\Data\\video.img"});
+  EXPECT_EQ(Recorded(source_), std::vector<std::wstring>{L"C\\Data\\video.img"});
 }
 
 // The record forgets a split file only when the file and all its parts are gone, and

@@ -15,6 +15,7 @@
 #include "main/backup/Filebackupfun.h"
 #include "tests/backup/Backuptestsupport.h"
 #include "tests/backup/Filecalls.h"
+#include "tests/backup/Twodrivetest.h"
 
 namespace {
 
@@ -28,23 +29,12 @@ std::string Pattern(size_t size, char seed) {
   return bytes;
 }
 
-class BackupRunTest : public ::testing::Test {
+class BackupRunTest : public clTwoDriveTest {
  protected:
   void SetUp() override {
-    ShellApiLoad();
-    source_ = TestDrive(0);
-    target_ = TestDrive(1);
-    ASSERT_TRUE(source_ && target_);
-    EmptyDrive(source_);
-    EmptyDrive(target_);
-    context_.TargetLetter = target_;
+    clTwoDriveTest::SetUp();
     context_.TargetPartitionType = kFat32;
     context_.BackupType = 0;
-    context_.SplitRecord = &record_;
-  }
-  void TearDown() override {
-    EmptyDrive(source_);
-    EmptyDrive(target_);
   }
 
   std::wstring Source(const std::wstring& rest) { return DriveRoot(source_) + rest; }
@@ -63,20 +53,6 @@ class BackupRunTest : public ::testing::Test {
   }
   std::wstring Item(const std::wstring& rest) { return Source(rest); }
   std::wstring FolderItem(const std::wstring& rest) { return Source(rest.empty() ? L"*" : rest + L"\\*"); }
-  // Names in a backup folder, the temporary files of an unfinished copy included.
-  std::vector<std::wstring> Listing(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW record;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &record);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      std::wstring name = record.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &record));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // Every file below the folder, with its path from there, the temporary folder included.
   std::vector<std::wstring> TreeBelow(const std::wstring& folder) {
     std::vector<std::wstring> files;
@@ -99,9 +75,6 @@ class BackupRunTest : public ::testing::Test {
     return false;
   }
 
-  char source_ = 0, target_ = 0;
-  clFileSplitRecord record_;
-  clTestBackupContext context_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "main/backup/Filerestorefun.h"
 #include "tests/backup/Backuptestsupport.h"
 #include "tests/backup/Filecalls.h"
+#include "tests/backup/Twodrivetest.h"
 
 namespace {
 
@@ -59,29 +60,18 @@ BOOL WINAPI RecordingSetFileSecurity(LPCWSTR name, SECURITY_INFORMATION what, PS
   return SetFileSecurityW(name, what, descriptor);
 }
 
-class RestoreRunTest : public ::testing::Test {
+class RestoreRunTest : public clTwoDriveTest {
  protected:
   void SetUp() override {
-    ShellApiLoad();
-    pc_ = TestDrive(0);
-    target_ = TestDrive(1);
-    ASSERT_TRUE(pc_ && target_);
-    EmptyDrive(pc_);
-    EmptyDrive(target_);
-    context_.TargetLetter = target_;
+    clTwoDriveTest::SetUp();
     context_.TargetPartitionType = 0x0C;
-    context_.SplitRecord = &record_;
-  }
-  void TearDown() override {
-    EmptyDrive(pc_);
-    EmptyDrive(target_);
   }
 
   std::wstring Letter(char c) { return std::wstring(1, static_cast<wchar_t>(c)); }
   std::wstring Root() { return Letter(target_) + L":\\ORVU"; }
   // The backup of the PC path rest, and the PC path itself.
-  std::wstring Backup(const std::wstring& rest) { return Root() + L"\\" + Letter(pc_) + L"\\" + rest; }
-  std::wstring Pc(const std::wstring& rest) { return DriveRoot(pc_) + rest; }
+  std::wstring Backup(const std::wstring& rest) { return Root() + L"\\" + Letter(source_) + L"\\" + rest; }
+  std::wstring Pc(const std::wstring& rest) { return DriveRoot(source_) + rest; }
   void Put(const std::wstring& path, const std::string& bytes) {
     ForceFolderW(path.substr(0, path.rfind(L'\\')).c_str());
     ASSERT_TRUE(WriteBytes(path, bytes)) << std::string(path.begin(), path.end());
@@ -100,19 +90,6 @@ class RestoreRunTest : public ::testing::Test {
     context_.TargetSelection = std::move(items);
     return RunFileRestore(context_, changedOnly);
   }
-  std::vector<std::wstring> Listing(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW record;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &record);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      std::wstring name = record.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &record));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   std::vector<std::wstring> SortedLines() {
     std::vector<std::wstring> lines = context_.Lines;
     std::sort(lines.begin(), lines.end());
@@ -123,9 +100,6 @@ class RestoreRunTest : public ::testing::Test {
     return Line(word, path) + L"(" + std::to_wstring(code) + L")";
   }
 
-  char pc_ = 0, target_ = 0;
-  clFileSplitRecord record_;
-  clTestBackupContext context_;
   clScopedOverride<uint64_t> partSize_{SplitPartSize, kMiB};
 };
 
@@ -214,11 +188,11 @@ TEST_F(RestoreRunTest, OnlyFoldersOfOfferedDrivesAreRestoredAndRootFilesAreSkipp
 
 TEST_F(RestoreRunTest, ItemsOutsideTheTargetsBackupRootAreRefused) {
   Put(Pc(L"Data\\x.txt"), "pc file");
-  Put(DriveRoot(target_) + L"Other\\" + Letter(pc_) + L"\\Data\\x.txt", "not a backup");
+  Put(DriveRoot(target_) + L"Other\\" + Letter(source_) + L"\\Data\\x.txt", "not a backup");
   Put(Backup(L"Data\\y.txt"), "y");
-  std::wstring other = DriveRoot(target_) + L"Other\\" + Letter(pc_) + L"\\Data";
-  std::wstring climbing = Root() + L"\\..\\Other\\" + Letter(pc_) + L"\\Data";
-  std::wstring otherDrive = Letter(pc_) + L":\\ORVU\\" + Letter(pc_) + L"\\Data";
+  std::wstring other = DriveRoot(target_) + L"Other\\" + Letter(source_) + L"\\Data";
+  std::wstring climbing = Root() + L"\\..\\Other\\" + Letter(source_) + L"\\Data";
+  std::wstring otherDrive = Letter(source_) + L":\\ORVU\\" + Letter(source_) + L"\\Data";
 
   ASSERT_EQ(Restore({other + L"\\*", climbing + L"\\*", otherDrive + L"\\x.txt", Pc(L"Data\\x.txt"),
                      Backup(L"Data\\y.txt")}),
@@ -270,7 +244,7 @@ TEST_F(RestoreRunTest, AFileThatCannotBeRestoredWholeLeavesThePcFileAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmptyDrive(pc_);
+    EmptyDrive(source_);
     EmptyDrive(target_);
     std::string bytes = Pattern(2 * kMiB + 100, 'x');
     if (c.split) {
@@ -313,7 +287,7 @@ TEST_F(RestoreRunTest, WithAnUnreadableRecordASplitFileWithoutItsEntryFailsWhole
   Put(Backup(L"Big\\alone.split01"), "no file beside it");
   // One entry that no split file of this size has: it is dropped on load.
   clSplitEntry bad = {};
-  std::wstring name = Letter(pc_) + L"\\Big\\other.img";
+  std::wstring name = Letter(source_) + L"\\Big\\other.img";
   std::copy(name.begin(), name.end(), bad.Name);
   bad.PartCount = 5;
   bad.SizeLow = 10;
