@@ -15,8 +15,12 @@ const int kMsgNotSupported = 20033;  // "%s does not support %s !"
 
 clCustomAppPageList::clCustomAppPageList() { ShellApiLoad(); }
 
-// The pages are destroyed by the base destructor, after the functions are released.
-clCustomAppPageList::~clCustomAppPageList() { ShellApiFree(); }
+// The pages go first, while the shell functions are still bound: a page that saves its
+// settings as it is destroyed still finds the data folder.
+clCustomAppPageList::~clCustomAppPageList() {
+  Clear();
+  ShellApiFree();
+}
 
 bool clCustomAppPageList::CreateMessages() { return CreateMsgLanguages(); }
 

@@ -13,7 +13,8 @@ class TForm;
 
 class clCustomAppPageList : public clAppPageList {
  public:
-  // Binds the run-time shell and kernel functions for the life of the object.
+  // Binds the run-time shell and kernel functions for the life of the object; the
+  // destructor destroys the pages before it releases them.
   clCustomAppPageList();
   ~clCustomAppPageList() override;
 

@@ -1,5 +1,6 @@
 #include "common/Clsystemapi.h"
 
+#include <objbase.h>
 #include <ras.h>
 
 clSystemApi SystemApi = {
@@ -10,4 +11,5 @@ clSystemApi SystemApi = {
     ::SystemParametersInfoA, ::MessageBoxW,
     ::RegOpenKeyExA,        ::RegQueryValueExA,     ::RegCloseKey,
     ::Shell_NotifyIconA,
+    ::LookupAccountNameA,   ::SetFileSecurityA,     ::SetFileSecurityW,     ::CoCreateInstance,
 };

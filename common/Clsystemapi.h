@@ -3,11 +3,11 @@
 // names), the version and processor queries, the tick count, and the linked functions
 // whose answers a test must choose (the Windows and system folders, the remote access
 // error texts, the system locale, the program's own path, the work area, the message
-// box, registry values that the system keeps, the notification area). Production code
-// calls SystemApi.X(...); the table starts filled with the real functions. Tests put
-// their own functions in with clScopedOverride for the length of a test, which is how
-// a test gives the program Windows 98, a server edition, a clock or a locale of its
-// choice.
+// box, registry values that the system keeps, the notification area, the access
+// grant's account lookup and writes, COM object creation). Production code calls
+// SystemApi.X(...); the table starts filled with the real functions. Tests put their
+// own functions in with clScopedOverride for the length of a test, which is how a test
+// gives the program Windows 98, a server edition, a clock or a locale of its choice.
 // Functions that are bound by name at run time need no slot here: a test hands out
 // its own versions through a fake GetProcAddress.
 //
@@ -47,6 +47,13 @@ struct clSystemApi {
   LONG(WINAPI* RegCloseKey)(HKEY key);
   // The notification area's icons.
   BOOL(WINAPI* Shell_NotifyIconA)(DWORD message, PNOTIFYICONDATAA data);
+  // The access grant: the account lookup and the writer of a file's access list.
+  BOOL(WINAPI* LookupAccountNameA)(LPCSTR system, LPCSTR account, PSID sid, LPDWORD sidSize, LPSTR domain,
+                                   LPDWORD domainSize, PSID_NAME_USE use);
+  BOOL(WINAPI* SetFileSecurityA)(LPCSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd);
+  BOOL(WINAPI* SetFileSecurityW)(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd);
+  // COM objects of the system (the shell's link object).
+  HRESULT(WINAPI* CoCreateInstance)(REFCLSID cls, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
 };
 
 extern clSystemApi SystemApi;

@@ -37,10 +37,10 @@ BOOL GetFileSecurityT(const wchar_t* path, PSECURITY_DESCRIPTOR sd, DWORD size, 
   return GetFileSecurityW(path, DACL_SECURITY_INFORMATION, sd, size, needed);
 }
 BOOL SetFileSecurityT(const char* path, PSECURITY_DESCRIPTOR sd) {
-  return SetFileSecurityA(path, DACL_SECURITY_INFORMATION, sd);
+  return SystemApi.SetFileSecurityA(path, DACL_SECURITY_INFORMATION, sd);
 }
 BOOL SetFileSecurityT(const wchar_t* path, PSECURITY_DESCRIPTOR sd) {
-  return SetFileSecurityW(path, DACL_SECURITY_INFORMATION, sd);
+  return SystemApi.SetFileSecurityW(path, DACL_SECURITY_INFORMATION, sd);
 }
 
 // The path's descriptor with its access list, in a MemAllocZero block in *sd; 0 or the
@@ -86,7 +86,7 @@ PSID LookupAccountSid(const char* account, DWORD* rc) {
   DWORD sidSize = 0, domainSize = 0;
   SID_NAME_USE use;
   SetLastError(0);
-  if (LookupAccountNameA(nullptr, account, nullptr, &sidSize, nullptr, &domainSize, &use) ||
+  if (SystemApi.LookupAccountNameA(nullptr, account, nullptr, &sidSize, nullptr, &domainSize, &use) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
     *rc = StepError();
     return nullptr;
@@ -95,7 +95,7 @@ PSID LookupAccountSid(const char* account, DWORD* rc) {
   char* domain = static_cast<char*>(MemAllocZero(domainSize + 1));
   if (!sid || !domain) {
     *rc = ERROR_INSUFFICIENT_BUFFER;
-  } else if (!LookupAccountNameA(nullptr, account, sid, &sidSize, domain, &domainSize, &use)) {
+  } else if (!SystemApi.LookupAccountNameA(nullptr, account, sid, &sidSize, domain, &domainSize, &use)) {
     *rc = StepError();
   } else {
     *rc = 0;

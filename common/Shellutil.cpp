@@ -17,22 +17,83 @@ UINT IconFlags(bool open) { return open ? kIconQuery | SHGFI_OPENICON : kIconQue
 size_t Length(const char* text) { return strlen(text); }
 size_t Length(const wchar_t* text) { return wcslen(text); }
 
-// A drive root, or the root of the current drive: nothing but separators, or a drive
-// letter and colon followed only by separators. Deleting it would empty the volume.
+bool IsSeparator(wchar_t c) { return c == '\\' || c == '/'; }
+
+// Length of text without its trailing separators.
 template <class C>
-bool IsDriveRoot(const C* path, size_t length) {
-  while (length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/')) --length;
+size_t WithoutTrailingSeparators(const C* text, size_t length) {
+  while (length > 0 && IsSeparator(text[length - 1])) --length;
+  return length;
+}
+
+template <class C>
+bool StartsWith(const C* text, size_t length, const char* prefix) {
+  size_t n = strlen(prefix);
+  if (length < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    C c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<C>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+    if (c != static_cast<C>(prefix[i])) return false;
+  }
+  return true;
+}
+
+// A root of a volume, which deleting would empty: nothing but separators (the root of
+// the current drive); a drive letter and colon (E: or E:\); a server or a share
+// (\\server, \\server\share); any of these behind the prefixes \\?\, \\.\ and
+// \\?\UNC\. Trailing separators do not count.
+template <class C>
+bool IsVolumeRoot(const C* path, size_t length) {
+  length = WithoutTrailingSeparators(path, length);
   if (length == 0) return true;
+  bool unc = false;
+  if (StartsWith(path, length, "\\\\?\\UNC\\")) {
+    path += 8;
+    length -= 8;
+    unc = true;
+  } else if (StartsWith(path, length, "\\\\?\\") || StartsWith(path, length, "\\\\.\\")) {
+    path += 4;
+    length -= 4;
+  } else if (StartsWith(path, length, "\\\\")) {
+    path += 2;
+    length -= 2;
+    unc = true;
+  }
+  if (unc) {
+    // Server and share: at most one separator run between two names.
+    size_t i = 0;
+    while (i < length && !IsSeparator(path[i])) ++i;
+    while (i < length && IsSeparator(path[i])) ++i;
+    while (i < length && !IsSeparator(path[i])) ++i;
+    return i == length;
+  }
   return length == 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// False for an empty list and for a list that names a drive root.
+// A root, or wildcards for everything in one (E:\*, E:\*.*, E:*, \\server\share\*): a
+// last part with a wildcard whose folder is a root.
+template <class C>
+bool IsRootOrAllOfARoot(const C* path, size_t length) {
+  if (IsVolumeRoot(path, length)) return true;
+  length = WithoutTrailingSeparators(path, length);
+  size_t last = length;
+  while (last > 0 && !IsSeparator(path[last - 1])) --last;
+  bool wildcard = false;
+  for (size_t i = last; i < length; ++i) wildcard |= path[i] == '*' || path[i] == '?';
+  if (!wildcard) return false;
+  // The folder of "E:*" is "E:".
+  if (last == 0 && length >= 2 && path[1] == ':') last = 2;
+  return last > 0 && IsVolumeRoot(path, last);
+}
+
+// False for an empty list and for a list that names a root or all of one.
 template <class C>
 bool IsDeletableList(const C* list) {
   if (!list || !list[0]) return false;
   for (const C* entry = list; *entry; entry += Length(entry) + 1) {
-    if (IsDriveRoot(entry, Length(entry))) return false;
+    if (IsRootOrAllOfARoot(entry, Length(entry))) return false;
   }
   return true;
 }

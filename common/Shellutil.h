@@ -17,7 +17,9 @@ HICON GetShellIconW(const wchar_t* path, bool open);
 // Deletes (not to the Recycle Bin) every item of a double-NUL-terminated list of paths
 // with SHFileOperation; silent: no progress, no confirmation. True when the operation
 // returns 0. False, and nothing deleted, for a null or empty list or when an entry is a
-// drive root ("E:", "E:\", "\"), which would empty a volume.
+// root of a volume or everything in one, which would empty it: a drive root (E:, E:\,
+// \), a server or a share (\\server\share, with or without a trailing backslash),
+// either behind \\?\ or \\.\, or wildcards in a root (E:\*).
 bool ShellDeleteA(const char* list, bool silent);
 bool ShellDeleteW(const wchar_t* list, bool silent);
 // Deletes one path (which may lie in scratch buffer A). ShellDeleteFileW on a system

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/Clsystemapi.h"
 #include "common/Fileutil.h"
 #include "common/Folderutil.h"
 #include "common/Securityutil.h"
@@ -42,7 +43,7 @@ std::wstring ToWide(const std::string& text) {
 DWORD WriteLink(const char* target, const std::string& workingFolder, const std::wstring& linkPath) {
   HRESULT init = CoInitialize(nullptr);
   IShellLinkA* link = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  HRESULT hr = SystemApi.CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&link));
   if (SUCCEEDED(hr)) {
     link->SetPath(target);
@@ -64,7 +65,25 @@ DWORD WriteLink(const char* target, const std::string& workingFolder, const std:
   return SUCCEEDED(hr) ? 0 : ShellLinkError(hr);
 }
 
+// The shell folders that every user of the PC shares.
+const int kAllUsersFolders[] = {CSIDL_COMMON_STARTUP, CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_STARTMENU,
+                                CSIDL_COMMON_DESKTOPDIRECTORY};
+
 }  // namespace
+
+bool IsInAllUsersFolderA(const char* path) {
+  if (!path || !*path) return false;
+  const std::wstring wide = ToWide(path);
+  for (int csidl : kAllUsersFolders) {
+    const char* folder = GetSpecialFolderA(csidl);
+    if (folder && *folder && IsSameOrInsideFolderW(wide.c_str(), ToWide(folder).c_str())) return true;
+  }
+  return false;
+}
+
+void OpenShortcutToUsers(const char* linkPath) {
+  if (!IsInAllUsersFolderA(linkPath)) GrantUsersFullAccessA(linkPath);
+}
 
 DWORD CreateShortcut(const char* target, const char* linkName, const char* folder) {
   if (!target || !linkName || !folder) return ERROR_INVALID_PARAMETER;
@@ -79,7 +98,7 @@ DWORD CreateStartupShortcut(const char* target, const char* linkName) {
   if (!found || !*found || !linkName) return ERROR_PATH_NOT_FOUND;
   std::string folder = found;  // the folder text lives in a scratch buffer
   DWORD rc = CreateShortcut(target, linkName, folder.c_str());
-  if (rc == 0) GrantUsersFullAccessA(LinkPath(folder.c_str(), linkName).c_str());
+  if (rc == 0) OpenShortcutToUsers(LinkPath(folder.c_str(), linkName).c_str());
   return rc;
 }
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "common/Fileutil.h"
-#include "common/Securityutil.h"
 #include "common/Shortcututil.h"
 #include "installer/Clsetupapi.h"
 #include "installer/Setupfileutil.h"
@@ -40,7 +39,7 @@ int clWinSetupCreateShortcut::DoStep() {
   if (IsFinished()) return 0;
   DWORD rc = CreateShortcut(Target.c_str(), Name.c_str(), Folder.c_str());
   if (rc != 0) return static_cast<int>(rc);
-  if (OpenToUsers) GrantUsersFullAccessA((Folder + "\\" + Name + ".LNK").c_str());
+  if (OpenToUsers) OpenShortcutToUsers((Folder + "\\" + Name + ".LNK").c_str());
   Finish();
   return 0;
 }

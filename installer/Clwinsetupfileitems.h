@@ -25,8 +25,9 @@ class clWinSetupCopyFile : public clSetupItem {
 };
 
 // Writes Folder\Name.LNK pointing at Target (key: folder and name), 1 step. The link
-// is opened to the Users group only when OpenToUsers is set: the autostart link,
-// which every user may switch off.
+// is opened to the Users group only when OpenToUsers is set (the autostart link, which
+// every user may then switch off) and it lies outside the all-users folders
+// (OpenShortcutToUsers): a link that every user runs stays closed to them.
 class clWinSetupCreateShortcut : public clSetupItem {
  public:
   clWinSetupCreateShortcut();

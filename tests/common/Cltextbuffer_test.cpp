@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/common/Msgfixture.h"
+#include "tests/support/Heapfence.h"
 
 namespace {
 
@@ -90,6 +91,33 @@ TEST(TextBuffer, SplitsIntoNonEmptyLines) {
     }
     EXPECT_EQ(buffer.GetLine(buffer.LineCount()), nullptr);
   }
+}
+
+// The zero character that ends a last line without a line end lies inside the copy:
+// with the copy at the edge of memory, writing or reading it past the copy faults.
+TEST(TextBuffer, TheLastLinesZeroLiesInsideTheCopy) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string last;
+  } cases[] = {
+      {"8-bit", "abc\r\ndef", "def"},
+      {"UTF-16", Utf16Bytes(L"ab\r\ncd"), "cd"},
+      {"UTF-16 of odd size", Utf16Bytes(L"ab\r\ncd") + "Z", "cd"},
+      {"one 8-bit character", "x", "x"},
+  };
+  clHeapFence fence;
+  ASSERT_TRUE(fence.Active());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clTextBuffer buffer;
+    ASSERT_TRUE(buffer.LoadFromMemory(c.data.data(), c.data.size()));
+    ASSERT_EQ(buffer.LineCount(), c.last == "x" ? 1u : 2u);
+    const uint32_t last = buffer.LineCount() - 1;
+    EXPECT_EQ(TerminatedLength(buffer, last), c.last.size());
+    EXPECT_EQ(LineText(buffer, last, static_cast<uint32_t>(c.last.size())), c.last);
+  }
+  EXPECT_EQ(fence.Outstanding(), 0u);
 }
 
 TEST(TextBuffer, KeepsAPrivateCopyAndLeavesTheSourceAlone) {

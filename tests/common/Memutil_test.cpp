@@ -20,6 +20,9 @@ TEST(MemAllocZero, GivesZeroedBlocksAndFreeTakesNull) {
 }
 
 TEST(ScratchBuffer, GrowsToTheNextMultipleOf256AndZeroesWhatIsAskedFor) {
+  // Earlier tests of the program may have grown the buffer: a request that cannot be met
+  // gives it up, so that the sizes below start from nothing.
+  ASSERT_EQ(GetScratchBuffer(SIZE_MAX - 200), nullptr);
   auto* first = static_cast<unsigned char*>(GetScratchBuffer(2048));
   ASSERT_NE(first, nullptr);
   // 2048 becomes 2304: the whole block is the buffer's, and nothing after it.

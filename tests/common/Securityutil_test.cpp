@@ -5,10 +5,12 @@
 #include <sddl.h>
 
 #include <string>
+#include <vector>
 
 #include "common/Clsystemapi.h"
 #include "common/Memutil.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Grantrecorder.h"
 
 namespace {
 
@@ -150,6 +152,30 @@ TEST_F(GrantOnFile, GrantsByGroupAndByNameAndReportsLookupAndPathErrors) {
   EXPECT_EQ(GrantUsersInheritedAccessA(folder.c_str()), 0u);
   EXPECT_EQ(GrantUsersInheritedAccessA(folder.c_str()), 0u);
   EXPECT_EQ(GrantUsersInheritedAccessA(missing.c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A system whose Users group has another name (German "Benutzer", French
+// "Utilisateurs"): no account is found by any name, as the lookup reports there.
+std::vector<std::string> lookedUp;
+BOOL WINAPI NoAccountByName(LPCSTR, LPCSTR account, PSID, LPDWORD, LPSTR, LPDWORD, PSID_NAME_USE) {
+  lookedUp.push_back(account ? account : "(null)");
+  SetLastError(ERROR_NONE_MAPPED);
+  return FALSE;
+}
+
+TEST_F(GrantOnFile, UsersGrantFindsTheGroupWithoutItsName) {
+  lookedUp.clear();
+  clScopedOverride<decltype(SystemApi.LookupAccountNameA)> lookup(SystemApi.LookupAccountNameA, &NoAccountByName);
+  clGrantRecorder grants;
+  EXPECT_EQ(GrantUsersFullAccessA(path_.c_str()), 0u);
+  std::wstring wide(path_.begin(), path_.end());
+  EXPECT_EQ(GrantUsersFullAccessW(wide.c_str()), 0u);
+  EXPECT_TRUE(lookedUp.empty()) << "the Users grant looked the group up by the name " << lookedUp.front();
+  EXPECT_EQ(grants.Paths(), (std::vector<std::string>{path_, path_}));
+  // A grant by name goes through the lookup, and reports what it says.
+  EXPECT_EQ(GrantFileAccessA(path_.c_str(), "users", kUsersModifyAccess), static_cast<DWORD>(ERROR_NONE_MAPPED));
+  EXPECT_EQ(lookedUp, std::vector<std::string>{"users"});
+  EXPECT_EQ(grants.Paths().size(), 2u) << "nothing written after a failed lookup";
 }
 
 TEST_F(GrantOnFile, DoesNothingOnWindows9x) {

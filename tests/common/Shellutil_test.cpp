@@ -83,7 +83,15 @@ struct NotingShell {
 
 TEST(ShellDelete, RefusesEmptyListsAndDriveRoots) {
   NotingShell shell;
-  const char* refusedA[] = {"", "E:", "E:\\", "e:/", "\\", "C:\\\\", "x:"};
+  const char* refusedA[] = {"", "E:", "E:\\", "e:/", "\\", "C:\\\\", "x:",
+                            // everything in a root
+                            "E:\\*", "E:\\*.*", "E:*", "\\*", "E:\\?",
+                            // a server or share, with or without a trailing separator
+                            "\\\\server\\share", "\\\\server\\share\\", "//server/share/", "\\\\server",
+                            "\\\\server\\share\\*",
+                            // the same behind the prefixes of the file system's own names
+                            "\\\\?\\E:\\", "\\\\?\\E:", "\\\\.\\E:\\", "\\\\?\\e:\\*",
+                            "\\\\?\\UNC\\server\\share", "\\\\?\\unc\\server\\share\\"};
   for (const char* path : refusedA) {
     EXPECT_FALSE(ShellDeleteFileA(path, true)) << path;
     std::string list = std::string("C:\\temp\\a.txt") + '\0' + path + '\0';
@@ -91,7 +99,8 @@ TEST(ShellDelete, RefusesEmptyListsAndDriveRoots) {
       EXPECT_FALSE(ShellDeleteA(list.c_str(), true)) << "root inside a list: " << path;
     }
   }
-  const wchar_t* refusedW[] = {L"", L"E:", L"E:\\", L"/", L"Z:\\/"};
+  const wchar_t* refusedW[] = {L"", L"E:", L"E:\\", L"/", L"Z:\\/", L"E:\\*", L"\\\\server\\share\\",
+                               L"\\\\?\\E:\\", L"\\\\?\\UNC\\server\\share"};
   for (const wchar_t* path : refusedW) EXPECT_FALSE(ShellDeleteFileW(path, true)) << path;
   EXPECT_FALSE(ShellDeleteA(nullptr, true));
   EXPECT_FALSE(ShellDeleteW(nullptr, true));
@@ -99,14 +108,19 @@ TEST(ShellDelete, RefusesEmptyListsAndDriveRoots) {
   EXPECT_FALSE(ShellDeleteFileW(nullptr, true));
   EXPECT_TRUE(asked.empty()) << "the shell was asked to delete a root";
 
-  // Not roots: a folder of a drive, a drive-relative name, a share.
+  // Not roots: a folder of a drive, a drive-relative name, something in a share, a
+  // folder behind the long-path prefix, wildcards below a root.
   EXPECT_TRUE(ShellDeleteFileA("E:\\ORVU", true));
   EXPECT_TRUE(ShellDeleteFileA("E:ORVU", false));
   EXPECT_TRUE(ShellDeleteFileW(L"\\\\server\\share\\x", true));
-  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(ShellDeleteFileW(L"\\\\?\\E:\\ORVU", true));
+  EXPECT_TRUE(ShellDeleteFileA("E:\\ORVU\\*", true));
+  ASSERT_EQ(asked.size(), 5u);
   EXPECT_EQ(asked[0], L"A E:\\ORVU| 532");  // FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR
   EXPECT_EQ(asked[1], L"A E:ORVU| 0");
   EXPECT_EQ(asked[2], L"W \\\\server\\share\\x| 532");
+  EXPECT_EQ(asked[3], L"W \\\\?\\E:\\ORVU| 532");
+  EXPECT_EQ(asked[4], L"A E:\\ORVU\\*| 532");
 }
 
 TEST(ShellDelete, APathThatLivesInTheScratchBufferIsCopiedFirst) {

@@ -10,6 +10,7 @@
 #include "common/Sysapiutil.h"
 #include "common/Winverutil.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Grantrecorder.h"
 
 namespace {
 
@@ -106,10 +107,13 @@ TEST_F(ShortcutTest, ReportsAFolderThatCannotBeMadeAndALinkThatCannotBeWritten) 
 TEST_F(ShortcutTest, StartupLinkGoesToTheAllUsersFolderAndIsRemovedEvenWhenReadOnly) {
   FakeSystem fake;
   UseFakeShell(fake);
+  clGrantRecorder grants;
   EXPECT_FALSE(StartupShortcutExists("Kelvora"));
   ASSERT_EQ(CreateStartupShortcut(target_.c_str(), "Kelvora"), 0u);
   std::string link = commonStartup + "\\Kelvora.LNK";
   EXPECT_TRUE(Exists(link));
+  // What every user runs at logon is not opened to the Users group.
+  EXPECT_TRUE(grants.Paths().empty()) << grants.Paths().front();
   EXPECT_FALSE(Exists(userStartup + "\\Kelvora.LNK"));
   EXPECT_TRUE(StartupShortcutExists("Kelvora"));
   EXPECT_EQ(CreateStartupShortcut(target_.c_str(), "Kelvora"), 0u);  // again: overwritten
@@ -124,8 +128,11 @@ TEST_F(ShortcutTest, WithoutTheAllUsersFolderTheUsersOwnIsUsed) {
   FakeSystem fake;
   commonStartup.clear();
   UseFakeShell(fake);
+  clGrantRecorder grants;
   ASSERT_EQ(CreateStartupShortcut(target_.c_str(), "Kelvora"), 0u);
   EXPECT_TRUE(Exists(userStartup + "\\Kelvora.LNK"));
+  // The user's own link is opened to the Users group, so that any user may remove it.
+  EXPECT_TRUE(grants.Granted(userStartup + "\\Kelvora.LNK"));
   EXPECT_TRUE(StartupShortcutExists("Kelvora"));
   DeleteStartupShortcut("Kelvora");
   EXPECT_FALSE(Exists(userStartup + "\\Kelvora.LNK"));
@@ -151,6 +158,127 @@ TEST_F(ShortcutTest, WithoutAnyStartupFolderNothingIsMadeAndFailureIsReported) {
   // Not in the current folder either.
   EXPECT_FALSE(Exists("\\Kelvora.LNK"));
   EXPECT_FALSE(Exists("Kelvora.LNK"));
+}
+
+TEST_F(ShortcutTest, OnlyLinksOutsideTheAllUsersFoldersAreOpenedToUsers) {
+  FakeSystem fake;
+  UseFakeShell(fake);
+  clGrantRecorder grants;
+  ASSERT_EQ(CreateShortcut(target_.c_str(), "Kelvora", commonStartup.c_str()), 0u);
+  ASSERT_EQ(CreateShortcut(target_.c_str(), "Kelvora", (commonStartup + "\\Sub").c_str()), 0u);
+  ASSERT_EQ(CreateShortcut(target_.c_str(), "Kelvora", (commonStartup + "2").c_str()), 0u);
+  ASSERT_EQ(CreateShortcut(target_.c_str(), "Kelvora", userStartup.c_str()), 0u);
+  struct Case {
+    std::string link;
+    bool allUsers;
+  } cases[] = {
+      {commonStartup + "\\Kelvora.LNK", true},
+      {commonStartup + "\\Sub\\Kelvora.LNK", true},
+      {commonStartup + "2\\Kelvora.LNK", false},  // a sibling whose name only begins alike
+      {userStartup + "\\Kelvora.LNK", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::string upper = c.link;
+    CharUpperA(&upper[0]);
+    EXPECT_EQ(IsInAllUsersFolderA(upper.c_str()), c.allUsers);
+    OpenShortcutToUsers(c.link.c_str());
+    EXPECT_EQ(grants.Granted(c.link), !c.allUsers);
+  }
+  EXPECT_FALSE(IsInAllUsersFolderA(nullptr));
+  EXPECT_FALSE(IsInAllUsersFolderA(""));
+}
+
+// ---- The shell's link object through the seam: failures that leave no last error. ----
+
+// A link object whose persistence answers Save with a chosen result; it counts the
+// references it hands out and takes back.
+class FakeLink : public IShellLinkA, public IPersistFile {
+ public:
+  explicit FakeLink(HRESULT save) : save_(save) {}
+  int refs = 1;
+  int saves = 0;
+  // IUnknown (both interfaces share it).
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IShellLinkA)) *out = static_cast<IShellLinkA*>(this);
+    if (IsEqualIID(iid, IID_IPersistFile)) *out = static_cast<IPersistFile*>(this);
+    if (!*out) return E_NOINTERFACE;
+    ++refs;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  // IShellLinkA: the setters are taken, the getters answer nothing.
+  HRESULT STDMETHODCALLTYPE GetPath(LPSTR, int, WIN32_FIND_DATAA*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetDescription(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetArguments(LPSTR, int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetHotkey(WORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetHotkey(WORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetShowCmd(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetShowCmd(int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR, int, int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Resolve(HWND, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPath(LPCSTR) override { return S_OK; }
+  // IPersistFile.
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Save(LPCOLESTR, BOOL) override {
+    ++saves;
+    SetLastError(0);  // a COM failure says nothing through the last error
+    return save_;
+  }
+  HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
+
+ private:
+  HRESULT save_;
+};
+
+FakeLink* fakeLink = nullptr;
+HRESULT fakeCreate = S_OK;
+
+HRESULT WINAPI FakeCoCreateInstance(REFCLSID cls, LPUNKNOWN, DWORD, REFIID iid, LPVOID* out) {
+  *out = nullptr;
+  SetLastError(0);
+  if (FAILED(fakeCreate)) return fakeCreate;
+  if (!IsEqualCLSID(cls, CLSID_ShellLink)) return REGDB_E_CLASSNOTREG;
+  return fakeLink->QueryInterface(iid, out);
+}
+
+TEST_F(ShortcutTest, LinkObjectFailuresAreReportedWithTheirOwnCode) {
+  struct Case {
+    const char* what;
+    HRESULT create, save;
+    DWORD result;
+  } cases[] = {
+      {"no link object, no last error", REGDB_E_CLASSNOTREG, S_OK, static_cast<DWORD>(REGDB_E_CLASSNOTREG)},
+      {"out of memory: the Win32 code inside", E_OUTOFMEMORY, S_OK, ERROR_OUTOFMEMORY},
+      {"save answers S_FALSE: not written", S_OK, S_FALSE, static_cast<DWORD>(E_FAIL)},
+      {"save fails with a Win32 error", S_OK, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), ERROR_ACCESS_DENIED},
+      {"save fails without a Win32 error", S_OK, STG_E_CANTSAVE, static_cast<DWORD>(STG_E_CANTSAVE)},
+      {"written", S_OK, S_OK, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLink link(c.save);
+    fakeLink = &link;
+    fakeCreate = c.create;
+    clScopedOverride<decltype(SystemApi.CoCreateInstance)> create(SystemApi.CoCreateInstance, &FakeCoCreateInstance);
+    EXPECT_EQ(CreateShortcut(target_.c_str(), "Kelvora", top_.c_str()), c.result);
+    EXPECT_EQ(link.saves, SUCCEEDED(c.create) ? 1 : 0);
+    EXPECT_EQ(link.refs, 1) << "every interface obtained is released";
+  }
+  fakeLink = nullptr;
 }
 
 }  // namespace

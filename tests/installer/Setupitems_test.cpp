@@ -17,6 +17,7 @@
 #include "installer/Setupregistryutil.h"
 #include "tests/installer/Clsimservicemanager.h"
 #include "tests/installer/Setuptestsupport.h"
+#include "tests/support/Grantrecorder.h"
 
 namespace {
 
@@ -261,10 +262,11 @@ TEST_F(SetupItems, RemoveFolderCases) {
 }
 
 // Shortcuts land in the named folder (made when missing); a folder that cannot be made
-// is an error. Only the autostart link is opened to the Users group (checked on the
-// access list where Windows keeps one; Wine keeps none).
+// is an error. Only an autostart link outside the all-users folders is opened to the
+// Users group (the grant's writes are recorded: Wine keeps no access lists).
 TEST_F(SetupItems, ShortcutItems) {
   std::string target = F("Kelvora\\Kelvora.EXE");
+  clGrantRecorder grants;
   clWinSetupList list;
   ASSERT_EQ(list.AddProgramsShortcut("Kelvora", "FAT32 Format", target.c_str()), 0);
   ASSERT_EQ(list.AddDesktopShortcut("Kelvora", target.c_str()), 0);
@@ -277,6 +279,16 @@ TEST_F(SetupItems, ShortcutItems) {
   EXPECT_TRUE(PathExists(machine.Root + "\\All Users\\Programs\\Kelvora\\FAT32 Format.LNK"));
   EXPECT_TRUE(PathExists(machine.Root + "\\All Users\\Desktop\\Kelvora.LNK"));
   EXPECT_TRUE(PathExists(machine.Root + "\\All Users\\Programs\\Startup\\Kelvora.LNK"));
+  // The autostart link in the all-users folder runs for every user: not opened to them.
+  EXPECT_TRUE(grants.Paths().empty()) << grants.Paths().front();
+
+  // Where the user's own startup folder is used, the autostart link is opened.
+  machine.Folder(CSIDL_COMMON_STARTUP).clear();
+  clWinSetupList own;
+  ASSERT_EQ(own.AddStartupShortcut("Kelvora", target.c_str()), 0);
+  EXPECT_EQ(own.Run(), 0);
+  EXPECT_TRUE(PathExists(machine.Root + "\\User\\Programs\\Startup\\Kelvora.LNK"));
+  EXPECT_EQ(grants.Paths(), std::vector<std::string>{machine.Root + "\\User\\Programs\\Startup\\Kelvora.LNK"});
 
   WriteText(F("blocker"), "x");
   clWinSetupCreateShortcut item;

@@ -32,18 +32,43 @@ BOOL CALLBACK FindMessageBox(HWND h, LPARAM lp) {
   return TRUE;
 }
 
+// The icon that the message box shows: its static icon control's picture, or null.
+BOOL CALLBACK FindIconControl(HWND h, LPARAM lp) {
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (_wcsicmp(cls, L"Static") == 0 && (GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    *reinterpret_cast<HWND*>(lp) = h;
+  }
+  return TRUE;
+}
+HICON MessageBoxIcon(HWND box) {
+  HWND control = nullptr;
+  EnumChildWindows(box, &FindIconControl, reinterpret_cast<LPARAM>(&control));
+  return control ? reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)) : nullptr;
+}
+
 // Runs an action from a timer once the next modal loop (the dialog's or the message
 // box's) has been running for a moment.
+// A timer that was never used up is cancelled, so that it cannot fire in a later test.
 std::function<void()> pending;
+UINT_PTR pendingTimer = 0;
+void CancelPending() {
+  if (pendingTimer) KillTimer(nullptr, pendingTimer);
+  pendingTimer = 0;
+  pending = nullptr;
+}
 void CALLBACK RunPending(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
+  if (id != pendingTimer) return;
+  pendingTimer = 0;
   auto action = std::move(pending);
   pending = nullptr;
   if (action) action();
 }
 void InsideModal(std::function<void()> action) {
+  CancelPending();
   pending = std::move(action);
-  SetTimer(nullptr, 0, 100, &RunPending);
+  pendingTimer = SetTimer(nullptr, 0, 100, &RunPending);
 }
 
 // What the dialog looked like while it was shown.
@@ -92,6 +117,14 @@ class MsgDialogTest : public ::testing::Test {
     app.SetTitle(L"Kelvora");
     ASSERT_TRUE(CreateMsgLanguages());
     dialog = CreateMsgDialogAsAtStartup(&app);
+  }
+  // A program told to end leaves WM_QUIT in the thread's queue; the next test's modal
+  // loop would take it and end at once.
+  void TearDown() override {
+    CancelPending();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
   // Shows the kind with the text; the look is taken inside the loop and the dialog is
   // then closed by the action. Gives the answer.
@@ -226,7 +259,7 @@ TEST_F(MsgDialogTest, NullTextShowsNothing) {
   ShowErrorMsg(nullptr);
   ShowInfoMsg(nullptr);
   EXPECT_FALSE(dialog->Visible());
-  pending = nullptr;
+  CancelPending();
   EXPECT_FALSE(shown);
 }
 
@@ -285,11 +318,13 @@ TEST(MsgDialogBeforeItExists, SystemMessageBoxAsksWithNoAsDefault) {
     bool answer;
     int defaultButton;
     int buttons;
-  } cases[] = {{'q', IDYES, true, IDNO, 2}, {'q', IDNO, false, IDNO, 2}, {'e', IDOK, false, IDOK, 1},
-               {'i', IDOK, false, IDOK, 1}};
+    LPCSTR icon;  // the system's icon of the kind
+  } cases[] = {{'q', IDYES, true, IDNO, 2, IDI_QUESTION}, {'q', IDNO, false, IDNO, 2, IDI_QUESTION},
+               {'e', IDOK, false, IDOK, 1, IDI_ERROR}, {'i', IDOK, false, IDOK, 1, IDI_INFORMATION}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.kind));
     HWND owner = nullptr;
+    HICON icon = nullptr;
     int defaultButton = 0, buttons = 0;
     wchar_t caption[64] = {};
     std::wstring text;
@@ -297,6 +332,7 @@ TEST(MsgDialogBeforeItExists, SystemMessageBoxAsksWithNoAsDefault) {
       HWND box = nullptr;
       EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
       owner = GetWindow(box, GW_OWNER);
+      icon = MessageBoxIcon(box);
       for (int id : {IDOK, IDYES, IDNO, IDCANCEL}) {
         HWND button = GetDlgItem(box, id);
         if (!button) continue;
@@ -317,6 +353,10 @@ TEST(MsgDialogBeforeItExists, SystemMessageBoxAsksWithNoAsDefault) {
     EXPECT_EQ(owner, app.Handle());
     EXPECT_EQ(defaultButton, c.defaultButton);
     EXPECT_EQ(buttons, c.buttons);
+    // The system's shared icon of the kind (LoadIcon of a system icon gives the one the
+    // box shows).
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(icon, LoadIconA(nullptr, c.icon));
     EXPECT_STREQ(caption, L"Error");  // the system's own caption
   }
 }

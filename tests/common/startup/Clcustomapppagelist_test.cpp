@@ -1,14 +1,17 @@
 #include "common/Clcustomapppagelist.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
 
+#include "common/Appiniutil.h"
 #include "common/Frmmsgdialog.h"
 #include "common/Languageutil.h"
 #include "common/Msgutil.h"
 #include "tests/common/Fakesystem.h"
+#include "tests/support/Removetree.h"
 #include "ui/Application.h"
 #include "ui/Gradient.h"
 
@@ -125,6 +128,43 @@ TEST_F(StartupTest, WithoutItsOwnSystemCheckAProgramNeverStarts) {
   EXPECT_FALSE(list.Initialize());
   EXPECT_EQ(list.initFailed, 0);
   EXPECT_TRUE(boxes.empty());
+}
+
+// The all-users application-data folder of the next test: a folder of its own.
+std::string dataFolder;
+HRESULT WINAPI DataFolderA(HWND, int csidl, HANDLE, DWORD, LPSTR path) {
+  if ((csidl & 0xFF) != CSIDL_COMMON_APPDATA) return E_FAIL;
+  lstrcpyA(path, dataFolder.c_str());
+  return S_OK;
+}
+
+// A page that saves a setting as it is destroyed, as the Files Backup page saves its
+// selection when the program ends.
+struct SavingPage : clAppPage {
+  ~SavingPage() override { AppIniWriteString("GENERAL", "SavedOnExit", "page"); }
+};
+
+TEST_F(StartupTest, PagesAreDestroyedWhileTheDataFolderIsStillKnown) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  dataFolder = std::string(temp) + "orvu_pages_" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(dataFolder.c_str(), nullptr));
+  std::string ini;
+  {
+    FakeSystem fake;
+    fake.Export("shell32.dll", "SHGetFolderPathA", &DataFolderA);
+    {
+      ProgramList list(kNone);  // binds the shell functions, the data folder among them
+      ASSERT_TRUE(list.AddPage(new SavingPage));
+      ini = GetAppIniPath();
+      ASSERT_EQ(ini, dataFolder + "\\ORVU\\Kelvora\\Kelvora.ini");
+    }
+  }
+  // The file as Windows' own ini reader sees it.
+  char value[32] = "";
+  GetPrivateProfileStringA("GENERAL", "SavedOnExit", "(missing)", value, sizeof(value), ini.c_str());
+  EXPECT_STREQ(value, "page");
+  RemoveTree(std::wstring(dataFolder.begin(), dataFolder.end()));
 }
 
 TEST(VersionText, ShowsTheVersionNumberInThreeOrTwoParts) {
