@@ -46,12 +46,19 @@ PartitionEntry* AppendPartitionEntries(const uint8_t* sector, PartitionEntry* en
   return grown;
 }
 
-void RebasePartitionEntries(PartitionEntry* entries, uint32_t sectorLba, uint32_t extendedBase) {
+bool RebasePartitionEntries(PartitionEntry* entries, uint32_t sectorLba, uint32_t extendedBase) {
+  bool fits = true;
   for (int i = 0; i < kEntriesPerSector; ++i) {
     PartitionEntry& e = entries[i];
     if (e.sectorCount == 0) continue;
-    e.firstLba += IsExtendedPartitionType(e.type) ? extendedBase : sectorLba;
+    const uint32_t base = IsExtendedPartitionType(e.type) ? extendedBase : sectorLba;
+    if (e.firstLba > UINT32_MAX - base) {
+      fits = false;  // the absolute start lies beyond 32 bits: left as stored
+      continue;
+    }
+    e.firstLba += base;
   }
+  return fits;
 }
 
 bool IsExtendedPartitionType(uint8_t type) { return type == 0x05 || type == 0x0F; }
@@ -83,10 +90,15 @@ PartitionEntry* ReadPartitionTable(clDisk* disk, int* count) {
     entries = AppendPartitionEntries(sector, entries, *count);
     if (!entries) break;
     PartitionEntry* added = entries + *count;
-    RebasePartitionEntries(added, lba, extendedBase);
+    // A sector whose entries lie beyond 32 bits is not a partition sector: the walk
+    // ends before it, as at any other invalid sector.
+    if (!RebasePartitionEntries(added, lba, extendedBase)) break;
     *count += kEntriesPerSector;
     const int extended = FindExtendedEntry(added);
     if (extended < 0) break;
+    // Each link leads further into the disk: one that points back to its own record or
+    // an earlier one would go round in a circle.
+    if (added[extended].firstLba <= lba) break;
     lba = added[extended].firstLba;
     if (extendedBase == 0) extendedBase = lba;
   }

@@ -24,8 +24,7 @@ struct PartitionEntry {
 #pragma pack(pop)
 static_assert(sizeof(PartitionEntry) == 16, "a partition entry is 16 bytes");
 
-// The most partition sectors (the MBR and the EBRs behind it) that one walk reads: a
-// chain that points back to an earlier record ends there.
+// The most partition sectors (the MBR and the EBRs behind it) that one walk reads.
 const int kMaxPartitionSectors = 128;
 
 // Boot flag 0x80: valid when type, first LBA and size are all non-zero. Boot flag 0:
@@ -40,8 +39,9 @@ PartitionEntry* AppendPartitionEntries(const uint8_t* sector, PartitionEntry* en
 // Makes the first LBAs of four entries read from the partition sector at sectorLba
 // absolute: an extended entry (the link to the next EBR) counts from the start of the
 // first extended partition, any other from the sector itself. Empty entries (0 sectors)
-// stay as stored.
-void RebasePartitionEntries(PartitionEntry* entries, uint32_t sectorLba, uint32_t extendedBase);
+// stay as stored. False when an entry's absolute start does not fit in 32 bits (that
+// entry stays as stored).
+bool RebasePartitionEntries(PartitionEntry* entries, uint32_t sectorLba, uint32_t extendedBase);
 // True for the extended types 0x05 and 0x0F.
 bool IsExtendedPartitionType(uint8_t type);
 // The index (0 to 3) of the first extended entry of four, or -1.
@@ -50,8 +50,10 @@ int FindExtendedEntry(const PartitionEntry* entries);
 uint32_t FindPartitionSectors(const PartitionEntry* entries, int count, uint32_t firstLba);
 
 // The disk's partition list and its number of entries (a multiple of 4), read with the
-// disk's raw sector reads. The walk ends at an unreadable or invalid sector, at a sector
-// without an extended entry, or after kMaxPartitionSectors sectors; what was read before
+// disk's raw sector reads. The walk ends at an unreadable or invalid sector (one whose
+// entries lie beyond 32 bits included), at a sector without an extended entry, at a
+// link that does not lead further into the disk (a chain that points back to its own
+// record or an earlier one), or after kMaxPartitionSectors sectors; what was read before
 // stays in the list. Null (count 0) when the MBR is unreadable or invalid, and null with
 // the count collected so far when memory runs out.
 PartitionEntry* ReadPartitionTable(clDisk* disk, int* count);

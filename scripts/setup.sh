@@ -15,7 +15,7 @@ packages=(
   wine wine32 xvfb xauth imagemagick
   fonts-wine fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei fonts-thai-tlwg
   googletest
-  dosfstools mtools liblnk-utils python3 locales
+  dosfstools mtools liblnk-utils python3 locales fdisk
   dpkg-dev ca-certificates
 )
 

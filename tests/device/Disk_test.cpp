@@ -118,10 +118,31 @@ TEST_P(PartitionEntryValidity, ByBootFlagTypeStartAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, PartitionEntryValidity, ::testing::ValuesIn(kEntryCases), CaseName<EntryCase>);
 
+TEST(PartitionEntries, RebaseRefusesStartsBeyond32Bits) {
+  struct Case {
+    const char* what;
+    PartitionEntry entry;
+    bool fits;
+    uint32_t start;
+  } cases[] = {
+      {"partition ends at the last 32-bit sector", Entry(0, 0x07, 0xFFFFFFFFu - 2000, 1), true, 0xFFFFFFFFu},
+      {"partition one past it", Entry(0, 0x07, 0xFFFFFFFFu - 1999, 1), false, 0xFFFFFFFFu - 1999},
+      {"link past it", Entry(0, 0x05, 0xFFFFFFFFu - 6999, 1), false, 0xFFFFFFFFu - 6999},
+      {"empty entry is not moved", Entry(0, 0, 0xFFFFFFFFu, 0), true, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PartitionEntry four[4] = {Entry(0, 0x07, 63, 500), c.entry, Entry(0, 0, 0, 0), Entry(0, 0, 0, 0)};
+    EXPECT_EQ(RebasePartitionEntries(four, 2000, 7000), c.fits);
+    EXPECT_EQ(four[1].firstLba, c.start);
+    EXPECT_EQ(four[0].firstLba, 2063u) << "the other entries are rebased";
+  }
+}
+
 TEST(PartitionEntries, RebaseExtendedSearchAndAppend) {
   PartitionEntry four[4] = {Entry(0, 0x07, 63, 500), Entry(0, 0x0F, 1000, 600), Entry(0, 0, 0, 0),
                             Entry(0, 0x85, 5, 5)};
-  RebasePartitionEntries(four, 2000, 7000);
+  EXPECT_TRUE(RebasePartitionEntries(four, 2000, 7000));
   EXPECT_EQ(four[0].firstLba, 2063u) << "a partition counts from its record";
   EXPECT_EQ(four[1].firstLba, 8000u) << "a link counts from the first extended partition";
   EXPECT_EQ(four[2].firstLba, 0u) << "an empty entry stays";
@@ -210,6 +231,17 @@ const TableCase kTableCases[] = {
      true,
      {{63, 1000}, {2000, 10000}, {0, 0}, {0, 0}},
      false},
+    {"a logical partition that starts beyond 32 bits ends the walk",
+     {{0, {{0, 0x0C, 63, 1000}, {0, 0x05, 2000, 10000}}}, {2000, {{0, 0x07, 0xFFFFF900u, 500}}}},
+     true,
+     {{63, 1000}, {2000, 10000}, {0, 0}, {0, 0}},
+     false},
+    {"a link beyond 32 bits ends the walk",
+     {{0, {{0, 0x0F, 0xFFFF0000u, 10000}}},
+      {0xFFFF0000u, {{0, 0x07, 63, 500}, {0, 0x05, 0x20000u, 600}}}},
+     true,
+     {{0xFFFF0000u, 10000}, {0, 0}, {0, 0}, {0, 0}},
+     false},
     {"extended partition beyond the disk",
      {{0, {{0, 0x05, 4000000, 10000}}}},
      true,
@@ -282,17 +314,40 @@ TEST_F(PartitionTable, ChainAgreesWithTheDriveLayoutOfTheSystem) {
   disk->CloseHandles();
 }
 
-TEST_F(PartitionTable, ChainThatPointsBackEndsAfterTheLimit) {
-  WritePartitionSector(scene.diskB, 0, {{0, 0x05, 2000, 10000}});
-  WritePartitionSector(scene.diskB, 2000, {{0, 0x07, 63, 500}, {0, 0x05, 1000, 600}});
-  WritePartitionSector(scene.diskB, 3000, {{0, 0x07, 63, 500}, {0, 0x05, 1000, 600}});  // links to itself
+TEST_F(PartitionTable, ChainThatPointsBackEndsAtThatLink) {
+  struct Case {
+    const char* what;
+    uint32_t lastLink;  // relative to the first extended partition
+  } cases[] = {{"link to its own record", 2000}, {"link to an earlier record", 1000}, {"link back by one sector", 1999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePartitionSector(scene.diskB, 0, {{0, 0x05, 2000, 10000}});
+    WritePartitionSector(scene.diskB, 2000, {{0, 0x07, 63, 500}, {0, 0x05, 1000, 600}});
+    WritePartitionSector(scene.diskB, 3000, {{0, 0x07, 63, 500}, {0, 0x05, 2000, 600}});
+    WritePartitionSector(scene.diskB, 4000, {{0, 0x07, 63, 500}, {0, 0x05, c.lastLink, 600}});
+    int count = 0;
+    PartitionEntry* entries = ReadPartitionTable(disk, &count);
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(count, 16) << "the MBR and the three records, each once";
+    EXPECT_EQ(entries[12].firstLba, 4063u);
+    MemFree(entries);
+  }
+  int count = -1;
+  EXPECT_EQ(ReadPartitionTable(nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(PartitionTable, LongChainEndsAfterTheLimit) {
+  // Every record links to the next one, 10 sectors further on, far beyond the limit.
+  WritePartitionSector(scene.diskB, 0, {{0, 0x05, 2000, 100000}});
+  for (uint32_t i = 0; i < kMaxPartitionSectors + 5; ++i) {
+    WritePartitionSector(scene.diskB, 2000 + 10 * i, {{0, 0x07, 5, 4}, {0, 0x05, 10 * (i + 1), 10}});
+  }
   int count = 0;
   PartitionEntry* entries = ReadPartitionTable(disk, &count);
   ASSERT_NE(entries, nullptr);
   EXPECT_EQ(count, 4 * kMaxPartitionSectors);
   MemFree(entries);
-  EXPECT_EQ(ReadPartitionTable(nullptr, &count), nullptr);
-  EXPECT_EQ(count, 0);
 }
 
 // ---- Names and the USB link of the Windows disks ----
