@@ -16,6 +16,7 @@ const uint8_t kStatusPending = 0x00;    // SS_PENDING
 const uint8_t kStatusComplete = 0x01;   // SS_COMP
 const uint8_t kStatusNoAdapters = 0xE8;  // SS_NO_ADAPTERS
 const uint8_t kExecScsiCommand = 2;     // SC_EXEC_SCSI_CMD
+const uint8_t kAbortRequest = 3;        // SC_ABORT_SRB
 const uint8_t kFlagPosting = 0x01;      // SRB_POSTING
 const uint8_t kFlagDirIn = 0x08;        // SRB_DIR_IN
 const uint8_t kFlagDirOut = 0x10;       // SRB_DIR_OUT
@@ -23,6 +24,9 @@ const uint8_t kFlagEventNotify = 0x40;  // SRB_EVENT_NOTIFY
 const uint8_t kSenseLength = 14;        // SENSE_LEN
 const uint8_t kMaxCdbLength = 16;
 const DWORD kUnbound = MAXDWORD;
+// How long a pending command is waited for. The device's own commands take far less
+// (the pass-through's limit is 10 seconds); past this the adapter counts as hung.
+const DWORD kTimeLimitMs = 15000;
 
 // Offsets in SRB_ExecSCSICmd.
 enum : size_t {
@@ -54,6 +58,11 @@ Binding aspi = {};
 // a thread of its own, so the block and the flag are read through volatile access.
 alignas(8) volatile uint8_t request[kBlockSize + kSharedSize];
 volatile uint8_t completed = 0;
+// The block of a command that was abandoned while ASPI still held it: the block is not
+// used again until ASPI has ended that command.
+bool abandoned = false;
+// SRB_Abort: SRB_Cmd, SRB_Status, SRB_HaId, SRB_Flags, SRB_Hdr_Rsvd, SRB_ToAbort.
+alignas(8) volatile uint8_t abortRequest[12];
 
 uint8_t* Block() { return const_cast<uint8_t*>(request); }
 
@@ -78,15 +87,46 @@ void Bind(F& slot, const char* name) {
   slot = reinterpret_cast<F>(SystemApi.GetProcAddress(aspi.module, name));
 }
 
-void WaitForCompletion() {
+// Waits for the pending command; false when it is still pending after the time limit.
+bool WaitForCompletion() {
+  const DWORD start = SystemApi.GetTickCount();
+  auto expired = [start] { return SystemApi.GetTickCount() - start >= kTimeLimitMs; };
   if (aspi.event) {
-    while (WaitForSingleObject(aspi.event, 50) != WAIT_OBJECT_0) Sleep(10);
+    while (WaitForSingleObject(aspi.event, 50) != WAIT_OBJECT_0) {
+      if (expired()) return false;
+      Sleep(10);
+    }
     Sleep(1);
     ResetEvent(aspi.event);
     completed = 1;
   } else {
-    while (!completed) Sleep(10);
+    while (!completed) {
+      if (expired()) return false;
+      Sleep(10);
+    }
   }
+  return true;
+}
+
+// Gives up the pending command: ASPI is asked to abort it, and the block stays ASPI's
+// until that command has ended.
+void Abandon(uint8_t adapter) {
+  auto* block = const_cast<uint8_t*>(abortRequest);
+  memset(block, 0, sizeof(abortRequest));
+  block[kCmd] = kAbortRequest;
+  block[kHaId] = adapter;
+  const uint32_t toAbort = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Block()));
+  memcpy(block + 8, &toAbort, 4);
+  ApiSendASPI32Command(block);
+  abandoned = true;
+}
+
+// False while an abandoned command still holds the block (and the shared data area
+// behind it): nothing may be written there until ASPI has ended it.
+bool BlockIsFree() {
+  if (abandoned && request[kStatus] == kStatusPending) return false;
+  abandoned = false;
+  return true;
 }
 
 // Sends the prepared block (data pointer, length, direction and CDB length are set).
@@ -111,7 +151,10 @@ bool AspiExecute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cd
   memcpy(block + kCdb, cdb, cdbLength);
   const DWORD result = ApiSendASPI32Command(block);
   if (result == kUnbound) return false;
-  if (result == kStatusPending) WaitForCompletion();
+  if (result == kStatusPending && !WaitForCompletion()) {
+    Abandon(adapter);
+    return false;
+  }
   return request[kStatus] == kStatusComplete;
 }
 
@@ -119,7 +162,7 @@ bool AspiExecute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cd
 // transfer length ASPI reports, never more than requested.
 bool Execute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength, bool dataIn,
              const void* buffer, uint32_t* length) {
-  if (cdbLength == 0 || cdbLength > kMaxCdbLength) return false;
+  if (cdbLength == 0 || cdbLength > kMaxCdbLength || !BlockIsFree()) return false;
   memset(Block(), 0, kBlockSize);
   Block()[kCdbLen] = cdbLength;
   const uint32_t requested = buffer ? *length : 0;
@@ -164,7 +207,7 @@ bool AspiExecuteIn(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* 
 
 const uint8_t* AspiExecuteInShared(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb,
                                    uint8_t cdbLength, uint16_t* length) {
-  if (!length) return nullptr;
+  if (!length || !BlockIsFree()) return nullptr;
   uint8_t* area = Block() + kBlockSize;
   memset(area, 0, kSharedSize);
   uint32_t got = *length < kSharedSize ? *length : static_cast<uint32_t>(kSharedSize);

@@ -1,8 +1,11 @@
 // ASPI for Win32 ("wnaspi32.dll"), the SCSI interface of Windows 98 and ME, bound by
 // name at run time. Commands go out in one static SC_EXEC_SCSI_CMD request block
 // (SRB_ExecSCSICmd, 80 bytes) followed by a 1024-byte data area shared by every channel.
-// A command that ASPI leaves pending is waited for, without a time limit, through an
-// event or, when the event cannot be made, a posting routine.
+// A command that ASPI leaves pending is waited for through an event or, when the event
+// cannot be made, a posting routine, for at most 15 seconds (by the tick count of the
+// system table): a hung adapter must not hold the window thread for ever. Past that the
+// command is abandoned: ASPI is asked to abort it (SC_ABORT_SRB) and it fails; until
+// ASPI has ended it, the block stays ASPI's and every further command fails at once.
 #pragma once
 
 #include <cstdint>

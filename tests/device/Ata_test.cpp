@@ -154,6 +154,10 @@ class NtAta : public ::testing::Test {
     spec.busType = 3;  // ATA
     spec.ata = true;
     ide = scene.machine.AddDisk(nullptr, spec);
+    // Numbers that a request cannot carry by chance: the SMART request takes the low byte
+    // of the disk number, the miniport request the path id of the SCSI address.
+    ide->number = 0x105;
+    scene.internal->pathId = 2;
     CfgMgrLoad();
     list.Enumerate();
   }
@@ -181,7 +185,7 @@ TEST_F(NtAta, AtaDiskIdentifiesThroughTheSmartDriveRequest) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].registers.bCommandReg, 0xEC);
   EXPECT_EQ(sent[0].registers.bDriveHeadReg, 0xA0);
-  EXPECT_EQ(sent[0].driveNumber, ide->number) << "low byte of the disk number";
+  EXPECT_EQ(sent[0].driveNumber, 0x05) << "low byte of the disk number";
   const clSimRequest* request = nullptr;
   for (const clSimRequest& r : scene.machine.requests) {
     if (r.code == SMART_RCV_DRIVE_DATA) request = &r;
@@ -270,7 +274,8 @@ TEST_F(NtAta, DriveOnAScsiMiniportIdentifiesThroughScsidiskRequests) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].controlCode, 0x1B0501u);
   EXPECT_EQ(sent[0].registers.bCommandReg, 0xEC);
-  EXPECT_EQ(sent[0].driveNumber, disk->GetScsi()->PathId());
+  EXPECT_EQ(disk->GetScsi()->PathId(), 2);
+  EXPECT_EQ(sent[0].driveNumber, 2) << "the path id of the disk's SCSI address";
   EXPECT_EQ(IdentifyText(disk->GetAta()->GetIdentify(), 27, 20), "ST3250823AS");
 
   const clSimRequest* request = nullptr;

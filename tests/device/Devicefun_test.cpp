@@ -229,9 +229,11 @@ TEST_F(PositionedIo, ShortOrFailedTransferFails) {
   EXPECT_FALSE(ReadAtOffset(handle, 0, buffer.data(), 0)) << "nothing moved is no read";
   EXPECT_FALSE(ReadAtOffset(handle, (big->SectorCount() - 1) * 512, buffer.data(), 1024)) << "past the end";
 
-  const size_t requests = scene.machine.requests.size();
+  // Nothing reaches the machine: no transfer (ReadFile and WriteFile), no request.
+  const size_t transfers = scene.machine.transfers.size(), requests = scene.machine.requests.size();
   EXPECT_FALSE(ReadAtOffset(INVALID_HANDLE_VALUE, 0, buffer.data(), 512));
   EXPECT_FALSE(WriteAtOffset(INVALID_HANDLE_VALUE, 0, buffer.data(), 512));
+  EXPECT_EQ(scene.machine.transfers.size(), transfers);
   EXPECT_EQ(scene.machine.requests.size(), requests);
   EXPECT_EQ(scene.machine.badHandleCalls, 0);
 }

@@ -174,6 +174,29 @@ TEST_F(NtScsiChannel, DataInOutAndTheLengthThatCameBack) {
   EXPECT_EQ(scene.machine.requests.back().input[8], 0) << "DataIn 0 for data out";
 }
 
+// A device (or driver) that reports more bytes than were asked for: the length stays
+// the one asked for, and nothing is copied beyond the caller's buffer.
+TEST_F(NtScsiChannel, OverReportedLengthIsCutToTheRequest) {
+  scene.diskA->overReportedBytes = 100;
+  // Room behind the 36 bytes asked for, so that a copy of what was reported shows there.
+  std::vector<uint8_t> buffer(36 + 200, 0xEE);
+  const uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+  uint32_t length = 36;
+  ASSERT_TRUE(channel.ExecuteIn(inquiry, 6, buffer.data(), &length));
+  EXPECT_EQ(length, 36u);
+  EXPECT_EQ(memcmp(buffer.data() + 8, "ACME    ", 8), 0);
+  for (size_t i = 36; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << "byte " << i;
+  uint16_t shared = 36;
+  ASSERT_NE(ScsiInquiry(&channel, &shared), nullptr);
+  EXPECT_EQ(shared, 36);
+  std::vector<uint8_t> offered(64, 0x5A);
+  const uint8_t out[10] = {kVendorOut};
+  scene.diskA->scsiHandlers[kVendorOut] = [](clSimDisk&, const clSimScsiCommand&, clSimScsiReply&) {};
+  length = 64;
+  ASSERT_TRUE(channel.ExecuteOut(out, 10, offered.data(), &length));
+  EXPECT_EQ(length, 64u);
+}
+
 TEST_F(NtScsiChannel, BytesOfAnEarlierAnswerNeverBecomePartOfTheNextOne) {
   uint16_t length = 36;
   ASSERT_NE(ScsiInquiry(&channel, &length), nullptr);
@@ -382,6 +405,76 @@ TEST_P(AspiSupport, SupportInfoDecidesWhetherTheLibraryStaysBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AspiSupport, ::testing::ValuesIn(kSupportCases), CaseName<SupportCase>);
+
+struct HungCase {
+  const char* what;
+  int failedEvents;  // 1: no event, the posting routine tells
+  bool abortIgnored;
+};
+
+const HungCase kHungCases[] = {
+    {"event, abort ends it", 0, false},
+    {"posting, abort ends it", 1, false},
+    {"event, abort ignored", 0, true},
+    {"posting, abort ignored", 1, true},
+};
+
+class AspiHung : public AspiChannel, public ::testing::WithParamInterface<HungCase> {};
+
+// A hung adapter is waited for until the time limit of the system's clock, then the
+// command is aborted and fails; its block stays the adapter's until that command ends.
+TEST_P(AspiHung, CommandIsAbandonedAfterTheTimeLimit) {
+  const HungCase& c = GetParam();
+  scene.machine.aspiCompletion = clSimMachine::AspiCompletion::Hung;
+  scene.machine.aspiAbortIgnored = c.abortIgnored;
+  scene.machine.failCreateEvents = c.failedEvents;
+  scene.machine.tickStep = 500;  // the clock moves on as the wait looks at it
+  const DWORD before = scene.machine.now;
+  const uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+  uint8_t buffer[36];
+  uint32_t length = sizeof(buffer);
+  EXPECT_FALSE(channel.ExecuteIn(inquiry, 6, buffer, &length));
+  EXPECT_EQ(length, 36u) << "a failed command leaves the length";
+  const DWORD waited = scene.machine.now - before;  // across the wrap of the tick count
+  EXPECT_GE(waited, 15000u);
+  EXPECT_LE(waited, 15000u + 4 * 500);
+  ASSERT_EQ(scene.machine.aspiAborts.size(), 1u);
+  EXPECT_NE(scene.machine.aspiAborts[0], 0u);
+  ASSERT_EQ(scene.machine.scsiCommands.size(), 1u);
+
+  scene.machine.aspiCompletion = clSimMachine::AspiCompletion::Immediate;
+  scene.machine.tickStep = 0;
+  uint16_t shared = 36;
+  if (c.abortIgnored) {
+    // Still the adapter's: nothing goes out, nothing is written into the block.
+    EXPECT_FALSE(channel.ExecuteIn(inquiry, 6, buffer, &length));
+    EXPECT_EQ(ScsiInquiry(&channel, &shared), nullptr);
+    EXPECT_EQ(scene.machine.scsiCommands.size(), 1u);
+    scene.machine.FinishHungAspi(0x02);  // the adapter ends it at last
+  }
+  length = sizeof(buffer);
+  ASSERT_TRUE(channel.ExecuteIn(inquiry, 6, buffer, &length));
+  EXPECT_EQ(memcmp(buffer + 8, "ACME    ", 8), 0);
+  EXPECT_NE(ScsiInquiry(&channel, &shared), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AspiHung, ::testing::ValuesIn(kHungCases), CaseName<HungCase>);
+
+// A device that reports more bytes than were asked for: the length stays the one asked
+// for, and nothing lands beyond the caller's buffer.
+TEST_F(AspiChannel, OverReportedLengthIsCutToTheRequest) {
+  scene.diskA->overReportedBytes = 100;
+  // Room behind the 36 bytes asked for, so that a copy of what was reported shows there.
+  std::vector<uint8_t> buffer(36 + 200, 0xEE);
+  const uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+  uint32_t length = 36;
+  ASSERT_TRUE(channel.ExecuteIn(inquiry, 6, buffer.data(), &length));
+  EXPECT_EQ(length, 36u);
+  for (size_t i = 36; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << "byte " << i;
+  uint16_t shared = 36;
+  ASSERT_NE(ScsiInquiry(&channel, &shared), nullptr);
+  EXPECT_EQ(shared, 36);
+}
 
 TEST_F(AspiChannel, MissingFunctionsFailEveryCommand) {
   scene.machine.missingAspiFunctions = {"SendASPI32Command"};

@@ -1,9 +1,10 @@
 // ASPI for Win32 as Adaptec documents it for programs: GetASPI32SupportInfo (status in
 // bits 8-15, host adapter count in the low byte) and SendASPI32Command with the
-// SC_HA_INQUIRY and SC_EXEC_SCSI_CMD request blocks (packed, 32-bit pointers). An
-// execute request reaches the disk whose SCSI address (path id as host adapter, target,
-// lun) it names; it completes before the call returns, or later on a thread of its own,
-// signalled by event, posting routine or the status byte alone.
+// SC_HA_INQUIRY, SC_EXEC_SCSI_CMD and SC_ABORT_SRB request blocks (packed, 32-bit
+// pointers). An execute request reaches the disk whose SCSI address (path id as host
+// adapter, target, lun) it names; it completes before the call returns, or later on a
+// thread of its own, signalled by event, posting routine or the status byte alone, or
+// (a hung adapter) only when it is aborted or the test ends it.
 #include "tests/simmachine/Clsimaspi.h"
 
 #include <algorithm>
@@ -37,8 +38,8 @@ enum : size_t {
   kHaScsiId = 9,
   kHaManagerId = 10,
 };
-const BYTE kHaInquiry = 0x00, kExecScsiCmd = 0x02;
-const BYTE kPending = 0x00, kComplete = 0x01, kError = 0x04, kInvalidCommand = 0x80, kInvalidHa = 0x81,
+const BYTE kHaInquiry = 0x00, kExecScsiCmd = 0x02, kAbortSrb = 0x03;
+const BYTE kPending = 0x00, kComplete = 0x01, kAborted = 0x02, kAbortFail = 0x03, kError = 0x04, kInvalidCommand = 0x80, kInvalidHa = 0x81,
            kNoDevice = 0x82, kInvalidSrb = 0xE0, kNoAdapters = 0xE8;
 const BYTE kPosting = 0x01, kDirIn = 0x08, kDirOut = 0x10, kEventNotify = 0x40;
 const BYTE kSelectionTimeout = 0x11;  // HASTAT_SEL_TO
@@ -64,10 +65,15 @@ struct Completion {
   BYTE status, targetStatus, flags;
   uint32_t postProc;
   DWORD delay;
+  uint32_t reportedLength;  // written to SRB_BufLen when not 0 (an over-reporting device)
 };
+
+// Commands of a hung adapter, waiting for an abort or for FinishHungAspi.
+std::vector<std::unique_ptr<Completion>> hung;
 
 void Apply(const Completion& c) {
   if (!c.data.empty()) memcpy(c.buffer, c.data.data(), c.data.size());
+  if (c.reportedLength) memcpy(c.srb + kBufLen, &c.reportedLength, 4);
   if (!c.sense.empty()) memcpy(c.srb + kSenseArea, c.sense.data(), c.sense.size());
   c.srb[kHaStat] = 0;
   c.srb[kTargStat] = c.targetStatus;
@@ -75,15 +81,20 @@ void Apply(const Completion& c) {
   *reinterpret_cast<volatile BYTE*>(c.srb + kStatus) = c.status;  // the status last
 }
 
+// Applies the completion and tells the program as its request block asked.
+void CompleteAndNotify(const Completion& c) {
+  Apply(c);
+  if (c.flags & kEventNotify) {
+    SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c.postProc)));
+  } else if (c.flags & kPosting) {
+    reinterpret_cast<void(__cdecl*)(void*)>(static_cast<uintptr_t>(c.postProc))(c.srb);
+  }
+}
+
 DWORD WINAPI CompleteLater(void* parameter) {
   std::unique_ptr<Completion> c(static_cast<Completion*>(parameter));
   Sleep(c->delay);
-  Apply(*c);
-  if (c->flags & kEventNotify) {
-    SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->postProc)));
-  } else if (c->flags & kPosting) {
-    reinterpret_cast<void(__cdecl*)(void*)>(static_cast<uintptr_t>(c->postProc))(c->srb);
-  }
+  CompleteAndNotify(*c);
   return 0;
 }
 
@@ -134,8 +145,31 @@ DWORD __cdecl clSimAspi::SendASPI32Command(void* request) {
     memcpy(srb + kHaManagerId, "ASPI for WIN32  ", 16);
     return Finish(srb, kComplete);
   }
+  if (srb[kCmd] == kAbortSrb) {
+    // SRB_Abort: the block to abort at offset 8. The abort itself always completes.
+    const uint32_t toAbort = U32(srb + 8);
+    M().aspiAborts.push_back(toAbort);
+    for (auto it = hung.begin(); it != hung.end(); ++it) {
+      if (reinterpret_cast<uintptr_t>((*it)->srb) != toAbort) continue;
+      if (M().aspiAbortIgnored) return Finish(srb, kComplete);
+      (*it)->status = kAborted;
+      (*it)->data.clear();
+      CompleteAndNotify(**it);
+      hung.erase(it);
+      return Finish(srb, kComplete);
+    }
+    return Finish(srb, kAbortFail);
+  }
   if (srb[kCmd] != kExecScsiCmd) return Finish(srb, kInvalidCommand);
   return Execute(srb);
+}
+
+void clSimAspi::FinishHung(BYTE status) {
+  for (auto& c : hung) {
+    c->status = status;
+    CompleteAndNotify(*c);
+  }
+  hung.clear();
 }
 
 BYTE clSimAspi::Execute(BYTE* srb) {
@@ -178,6 +212,7 @@ BYTE clSimAspi::Execute(BYTE* srb) {
   c->flags = flags;
   c->postProc = U32(srb + kPostProc);
   c->delay = m.aspiDelay;
+  c->reportedLength = disk->overReportedBytes ? bufLen + disk->overReportedBytes : 0;
 
   clSimScsiRecord record;
   record.device = disk->Name();
@@ -201,6 +236,10 @@ BYTE clSimAspi::Execute(BYTE* srb) {
     return status;
   }
   srb[kStatus] = kPending;
+  if (m.aspiCompletion == clSimMachine::AspiCompletion::Hung) {
+    hung.emplace_back(c);
+    return kPending;
+  }
   HANDLE thread = CreateThread(nullptr, 0, &CompleteLater, c, 0, nullptr);
   if (!thread) {
     delete c;
@@ -216,4 +255,12 @@ void clSimAspi::JoinThreads() {
     CloseHandle(thread);
   }
   M().aspiThreads_.clear();
+  // What a hung adapter still holds ends, aborted, with the machine (without a
+  // notification: the program's event may be gone by now).
+  for (auto& c : hung) {
+    c->status = kAborted;
+    c->data.clear();
+    Apply(*c);
+  }
+  hung.clear();
 }

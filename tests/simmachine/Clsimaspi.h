@@ -12,8 +12,11 @@ struct clSimAspi {
   static FARPROC Export(const char* name);
   static DWORD __cdecl GetASPI32SupportInfo();
   static DWORD __cdecl SendASPI32Command(void* srb);
-  // Waits for the threads that complete deferred commands and closes them.
+  // Waits for the threads that complete deferred commands and closes them, and ends the
+  // commands of a hung adapter as aborted.
   static void JoinThreads();
+  // Ends every command of a hung adapter with the ASPI status.
+  static void FinishHung(BYTE status);
 
  private:
   static std::vector<clSimDisk*> PresentDisks();

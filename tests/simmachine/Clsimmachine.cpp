@@ -562,3 +562,5 @@ bool clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event, WORD flags) {
   }
   return denied;
 }
+
+void clSimMachine::FinishHungAspi(uint8_t status) { clSimAspi::FinishHung(status); }

@@ -334,6 +334,9 @@ class clSimDisk : public clSimEndpoint {
   // or a later device such as a bridge chip, adds its commands here).
   std::map<uint8_t, clSimScsiHandler> scsiHandlers;
   uint32_t blockLength = 512;  // what READ CAPACITY reports; the image stays in 512-byte sectors
+  // A device (or driver) that over-reports: the transfer length it gives back is this
+  // much larger than the bytes it moved, which stay within the length asked for.
+  uint32_t overReportedBytes = 0;
   std::vector<uint8_t> lastSense;  // sense data of the last CHECK CONDITION, for REQUEST SENSE
 
   // The ATA drive: its IDENTIFY data (empty: no ATA drive), SMART data and state.
@@ -597,10 +600,16 @@ class clSimMachine {
   // Immediate: SendASPI32Command completes the command before it returns. Deferred: it
   // returns SS_PENDING and another thread completes the command aspiDelay ms later,
   // through the event (SRB_EVENT_NOTIFY), the posting routine (SRB_POSTING) or, with
-  // neither, the status byte alone (polling).
-  enum class AspiCompletion { Immediate, Deferred };
+  // neither, the status byte alone (polling). Hung: it returns SS_PENDING and the
+  // adapter never ends the command by itself; SC_ABORT_SRB naming its block ends it
+  // with SS_ABORTED (and its notification), unless aspiAbortIgnored, and
+  // FinishHungAspi ends what is still hung with a status of the test's choice.
+  enum class AspiCompletion { Immediate, Deferred, Hung };
   AspiCompletion aspiCompletion = AspiCompletion::Immediate;
   DWORD aspiDelay = 30;
+  bool aspiAbortIgnored = false;
+  std::vector<uint32_t> aspiAborts;  // SRB_ToAbort of every SC_ABORT_SRB received
+  void FinishHungAspi(uint8_t status);
 
   // ---- Windows 98 and ME (Clsim9x.h, Clsim9x.cpp). ----
   bool Is9x() const { return system_ == System::Windows98 || system_ == System::WindowsMe; }
@@ -678,6 +687,9 @@ class clSimMachine {
   // ---- Clock (SystemApi.GetTickCount). It starts just before the 32-bit wrap. ----
   DWORD now = 0xFFFFFE00u;
   void AdvanceClock(DWORD ms) { now += ms; }
+  // Each GetTickCount call moves the clock on by this much after answering (0: the
+  // clock moves only by AdvanceClock), for code that waits for a time to pass.
+  DWORD tickStep = 0;
 
   // ---- Used by the seam functions and endpoints. ----
   clSimNode* FindNode(DEVINST devInst) const;
@@ -794,8 +806,10 @@ class clSimMachine {
 // ASPI (Clsimaspi.cpp): "WNASPI32.DLL" finds a disk by its SCSI address (pathId as host
 // adapter, targetId, lun). aspiCompletion chooses between completion before the call
 // returns and completion aspiDelay ms later on a thread (event, posting routine or
-// status byte, as the request block asks); aspiSupportInfo, aspiMissing and
-// missingAspiFunctions give the failures.
+// status byte, as the request block asks), or never (Hung: SC_ABORT_SRB or
+// FinishHungAspi end it); aspiSupportInfo, aspiMissing and missingAspiFunctions give the
+// failures. overReportedBytes of a disk makes every transport report more transferred
+// bytes than were asked for or moved.
 //
 // USB (Clsimusb.cpp): AddHostController (USB 2.0 "ROOT_HUB20" or 1.1 "ROOT_HUB") opens
 // as "HCDn" (SetHcdNumber) and by its interface path; root and external hubs open by

@@ -226,7 +226,8 @@ BOOL clSimDisk::PassThrough(clSimHandle& handle, bool direct, const void* in, DW
   if (senseReturned) memcpy(h + senseOffset, reply.sense.data(), senseReturned);
   h[2] = reply.status;
   h[7] = static_cast<uint8_t>(senseReturned);
-  memcpy(h + 12, &transferred, 4);
+  const uint32_t reported = transferred + overReportedBytes;
+  memcpy(h + 12, &reported, 4);
 
   clSimScsiRecord record;
   record.device = Name();

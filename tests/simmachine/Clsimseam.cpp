@@ -777,7 +777,11 @@ struct clSimSeam {
     return TRUE;
   }
 
-  static DWORD WINAPI GetTickCount() { return M().now; }
+  static DWORD WINAPI GetTickCount() {
+    const DWORD now = M().now;
+    M().now += M().tickStep;
+    return now;
+  }
 };
 
 void clSimMachine::Install() {
