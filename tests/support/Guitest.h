@@ -59,6 +59,14 @@ inline bool PumpAppUntil(const std::function<bool()>& done, DWORD ms = 5000) {
   return PumpUntilWith(done, ms, &PumpApp);
 }
 
+// Takes a WM_QUIT that a program told to end left in the thread's queue: the next
+// test's message loop would take it and end at once. For the end of such a test.
+inline void DropQuitMessage() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 inline void SendMouse(DWORD flags, int x = 0, int y = 0) {
   INPUT in = {};
   in.type = INPUT_MOUSE;

@@ -118,13 +118,9 @@ class MsgDialogTest : public ::testing::Test {
     ASSERT_TRUE(CreateMsgLanguages());
     dialog = CreateMsgDialogAsAtStartup(&app);
   }
-  // A program told to end leaves WM_QUIT in the thread's queue; the next test's modal
-  // loop would take it and end at once.
   void TearDown() override {
     CancelPending();
-    MSG message;
-    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    guitest::DropQuitMessage();
   }
   // Shows the kind with the text; the look is taken inside the loop and the dialog is
   // then closed by the action. Gives the answer.

@@ -52,6 +52,7 @@ std::string Join(const std::vector<std::string>& log) {
 class ModalTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(app.Initialize()); }
+  void TearDown() override { guitest::DropQuitMessage(); }
   TForm* NewForm() {
     auto* f = new TForm(&app);
     f->SetBounds(50, 50, 200, 100);
