@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/Clsystemapi.h"
+#include "common/Fontutil.h"
 #include "common/Formutil.h"
 #include "common/Msgutil.h"
 #include "common/Tcllabelbutton.h"
@@ -157,6 +158,7 @@ bool TFormMsgDialog::ShowMessage(Kind kind, const wchar_t* text) {
   for (TclLabelButton* button : {leftButton_, rightButton_}) {
     if (button) button->Font()->SetCharset(charset);
   }
+  LblMsg->Font()->SetName(Font()->Name());  // the face of an earlier message goes too
   LblMsg->Font()->SetCharset(charset);
   LblMsg->SetAutoSize(false);
   LblMsg->SetMaxWidth(0);
@@ -175,6 +177,13 @@ bool TFormMsgDialog::ShowMessage(Kind kind, const wchar_t* text) {
     leftButton_->SetCaption(TextOf(two ? YesTextId : OkTextId));
   }
   LblMsg->SetCaption(text);
+  // The face that the system takes for the language may draw some character of the text
+  // as nothing (common/Fontutil.h): then a face of the same character set that draws
+  // them all, so that every character of a path can be read.
+  if (!FontDrawsEveryCharacter(LblMsg->Font()->Handle(), text)) {
+    const std::wstring face = FindFaceThatDrawsEveryCharacter(charset, LblMsg->Font()->Height(), text);
+    if (!face.empty()) LblMsg->Font()->SetName(face);
+  }
 
   // 5. Arrange around the text. Lines longer than the work area allows are wrapped, so
   // that a long path cannot push the buttons off the screen.

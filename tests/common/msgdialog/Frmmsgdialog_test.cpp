@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/Clsystemapi.h"
 #include "common/Formutil.h"
@@ -268,6 +269,56 @@ TEST_F(MsgDialogTest, TakesTheLanguagesCharsetAndEmptyTextsForMissingIds) {
   EXPECT_EQ(dialog->LeftButton()->Font()->Charset(), GetMsgCharset());
   EXPECT_EQ(s.leftText, L"");
   EXPECT_EQ(s.rightText, L"No");
+}
+
+// The message label's pixels as the screen shows them.
+std::vector<DWORD> LabelPixels(TFormMsgDialog* d) {
+  UpdateWindow(d->Handle());
+  POINT at = {d->LblMsg->Left(), d->LblMsg->Top()};
+  ClientToScreen(d->Handle(), &at);
+  const int width = d->LblMsg->Width(), height = d->LblMsg->Height();
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, screen, at.x, at.y, SRCCOPY);
+  SelectObject(dc, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// In every language's character set the underscore of a path shows: the label with it
+// differs from the label with a blank in its place. (IPAGothic, which Wine takes for
+// "MS Sans Serif" in Japanese, draws no pixel of it at this size.)
+TEST_F(MsgDialogTest, TheUnderscoreOfAPathIsDrawnInEveryCharset) {
+  const BYTE charsets[] = {ANSI_CHARSET, SHIFTJIS_CHARSET, HANGEUL_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET,
+                           THAI_CHARSET};
+  for (BYTE charset : charsets) {
+    SCOPED_TRACE(static_cast<int>(charset));
+    std::vector<DWORD> with, without;
+    for (const wchar_t* text : {L"Backup File [C:\\Photos\\IMG_0001.JPG] fail(5)",
+                                L"Backup File [C:\\Photos\\IMG 0001.JPG] fail(5)"}) {
+      dialog->Font()->SetCharset(charset);
+      std::vector<DWORD>& pixels = wcschr(text, L'_') ? with : without;
+      InsideModal([&] {
+        pixels = LabelPixels(dialog);
+        dialog->LeftButton()->OnClick(dialog->LeftButton());
+      });
+      dialog->ShowError(text);
+    }
+    ASSERT_FALSE(with.empty());
+    EXPECT_NE(with, without) << "the underscore left no pixel";
+  }
 }
 
 TEST_F(MsgDialogTest, TitleLogoLookHasNoCaptionAFrameAndADragStrip) {
