@@ -54,6 +54,12 @@ class clSetupItem : public clOrvuObject {
   void SetTypeCode(int code) { typeCode_ = code; }
   void SetTotalSteps(int total) { totalSteps_ = total; }
   void SetDoneSteps(int done) { doneSteps_ = done; }
+  // The end of a step that leads on to next: returns rc, and the done steps become next
+  // only when rc is 0 (a failed step is run again on the next pass).
+  int StepTo(int rc, int next) {
+    if (rc == 0) doneSteps_ = next;
+    return rc;
+  }
   void SetRestartNeeded() { restartNeeded_ = true; }
   void Finish() { doneSteps_ = totalSteps_; }
   // True when other has this item's type code and is of class T, which holds the key.

@@ -2,7 +2,37 @@
 
 #include "common/Memutil.h"
 #include "installer/Clsetupapi.h"
+#include "installer/Clsetupitem.h"
 #include "installer/Servicefun.h"
+
+int clSetupWait::RemoveStep(const char* name, const clRemoveSteps& steps, int* step) {
+  bool reached = false;
+  if (*step == steps.Stop) {
+    int rc = Stop(name, &reached);
+    if (rc == 0) *step = reached ? steps.Delete : steps.WaitStop;
+    return rc;
+  }
+  if (*step == steps.WaitStop) {
+    int rc = PollStopped(name, &reached);
+    if (reached) *step = steps.Delete;
+    return rc;
+  }
+  if (*step == steps.Delete) {
+    int rc = static_cast<int>(DeleteDriverService(name));
+    if (rc == 0) *step = steps.WaitDeleted >= 0 ? steps.WaitDeleted : steps.Next;
+    return rc;
+  }
+  if (*step == steps.WaitDeleted) {
+    int rc = PollDeleted(name, &reached);
+    if (reached) *step = steps.Next;
+    return rc;
+  }
+  return kSetupInitFailed;
+}
+
+int clSetupWait::UnloadVxd(const std::string& name) {
+  return static_cast<int>(SetupApi.UnloadVxd(("\\\\.\\" + name + ".VXD").c_str()));
+}
 
 int clSetupWait::Stop(const char* name, bool* stopped) {
   started_ = false;

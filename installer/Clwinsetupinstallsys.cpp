@@ -26,6 +26,9 @@ const char* const kStepNames[kDone] = {
     "Delete Driver",      "Wait Driver Deleted",    "Create Driver File", "Create Driver",
     "Start Driver",       "Update Driver File",     "Save Driver Install Information"};
 
+// The outdated driver's service goes before the new file is registered.
+constexpr clSetupWait::clRemoveSteps kRemoveOld = {kStop, kWaitStop, kDelete, kWaitDeleted, kCreateFile};
+
 }  // namespace
 
 clWinSetupInstallSys::clWinSetupInstallSys() { SetTotalSteps(kDone); }
@@ -59,63 +62,34 @@ int clWinSetupInstallSys::DoStep() {
         SetDoneSteps(kStop);
       }
       return 0;
-    case kStop: {
-      bool stopped = false;
-      int rc = wait_.Stop(name, &stopped);
-      if (rc != 0) return rc;
-      SetDoneSteps(stopped ? kDelete : kWaitStop);
-      return 0;
-    }
-    case kWaitStop: {
-      bool stopped = false;
-      int rc = wait_.PollStopped(name, &stopped);
-      if (stopped) SetDoneSteps(kDelete);
-      return rc;
-    }
-    case kDelete: {
-      DWORD rc = DeleteDriverService(name);
-      if (rc != 0) return static_cast<int>(rc);
-      SetDoneSteps(kWaitDeleted);
-      return 0;
-    }
+    case kStop:
+    case kWaitStop:
+    case kDelete:
     case kWaitDeleted: {
-      bool deleted = false;
-      int rc = wait_.PollDeleted(name, &deleted);
-      if (deleted) SetDoneSteps(kCreateFile);
+      int step = DoneSteps();
+      int rc = wait_.RemoveStep(name, kRemoveOld, &step);
+      SetDoneSteps(step);
       return rc;
     }
-    case kCreateFile: {
-      int rc = WriteDriverFile();
-      if (rc != 0) return rc;
-      SetDoneSteps(kCreate);
-      return 0;
-    }
+    case kCreateFile:
+      return StepTo(WriteDriverFile(), kCreate);
     case kCreate: {
       DWORD rc = CreateDriverService(name, RelativePath.c_str(), Group.c_str(), static_cast<DWORD>(StartType));
-      if (rc != 0) return static_cast<int>(rc);
-      if (StartType == SERVICE_BOOT_START) SetRestartNeeded();
-      SetDoneSteps(StartType == SERVICE_SYSTEM_START ? kStart : kSaveInfo);
-      return 0;
+      if (rc == 0 && StartType == SERVICE_BOOT_START) SetRestartNeeded();
+      return StepTo(static_cast<int>(rc), StartType == SERVICE_SYSTEM_START ? kStart : kSaveInfo);
     }
-    case kStart: {
-      DWORD rc = StartDriverService(name);
-      if (rc != 0) return static_cast<int>(rc);
-      SetDoneSteps(kSaveInfo);
-      return 0;
-    }
+    case kStart:
+      return StepTo(static_cast<int>(StartDriverService(name)), kSaveInfo);
     case kUpdateFile: {
       int rc = WriteDriverFile();
-      if (rc != 0) return rc;
       // The loaded driver keeps running until Windows restarts: the new file of a boot
       // driver, or of one shared with other products, takes effect only then.
-      if (StartType == SERVICE_BOOT_START || StartType == SERVICE_SYSTEM_START) SetRestartNeeded();
-      SetDoneSteps(kSaveInfo);
-      return 0;
+      if (rc == 0 && (StartType == SERVICE_BOOT_START || StartType == SERVICE_SYSTEM_START)) SetRestartNeeded();
+      return StepTo(rc, kSaveInfo);
     }
     case kSaveInfo:
       SaveInstallInfo();
-      SetDoneSteps(kDone);
-      return 0;
+      return StepTo(0, kDone);
     default:
       return kSetupInitFailed;
   }

@@ -1,6 +1,6 @@
 #include "installer/Clwinsetupinstallvxd.h"
 
-#include "installer/Clsetupapi.h"
+#include "installer/Clsetupwait.h"
 #include "ui/Pathutil.h"
 
 namespace {
@@ -23,22 +23,13 @@ int clWinSetupInstallVxd::DoStep() {
     case kCheckInstalled:
       SetDoneSteps(CheckDriverInstalled() ? kUnload : kDone);
       return 0;
-    case kUnload: {
-      DWORD rc = SetupApi.UnloadVxd(("\\\\.\\" + DriverName + ".VXD").c_str());
-      if (rc != 0) return static_cast<int>(rc);
-      SetDoneSteps(kWriteFile);
-      return 0;
-    }
-    case kWriteFile: {
-      int rc = CreateDriverFile();
-      if (rc != 0) return rc;
-      SetDoneSteps(kSaveInfo);
-      return 0;
-    }
+    case kUnload:
+      return StepTo(clSetupWait::UnloadVxd(DriverName), kWriteFile);
+    case kWriteFile:
+      return StepTo(CreateDriverFile(), kSaveInfo);
     case kSaveInfo:
       SaveInstallInfo();
-      SetDoneSteps(kDone);
-      return 0;
+      return StepTo(0, kDone);
     default:
       return kSetupInitFailed;
   }

@@ -8,44 +8,29 @@ namespace {
 
 enum : int { kCheckInUse, kStop, kWaitStop, kDelete, kRemoveRegistry, kDeleteFile, kDone };
 
+// Once the service is marked for deletion its records and file can go.
+constexpr clSetupWait::clRemoveSteps kRemoveService = {kStop, kWaitStop, kDelete, -1, kRemoveRegistry};
+
 }  // namespace
 
 clWinSetupUninstallBaseSys::clWinSetupUninstallBaseSys() { SetTotalSteps(kDone); }
 
 int clWinSetupUninstallBaseSys::DoStep() {
-  const char* name = DriverName.c_str();
   switch (DoneSteps()) {
     case kCheckInUse:
       if (DriverName.empty()) return kSetupInitFailed;
-      SetDoneSteps(KeepIfShared() ? kStop : kDone);
-      return 0;
-    case kStop: {
-      bool stopped = false;
-      int rc = wait_.Stop(name, &stopped);
-      if (rc != 0) return rc;
-      SetDoneSteps(stopped ? kDelete : kWaitStop);
-      return 0;
-    }
-    case kWaitStop: {
-      bool stopped = false;
-      int rc = wait_.PollStopped(name, &stopped);
-      if (stopped) SetDoneSteps(kDelete);
+      return StepTo(0, KeepIfShared() ? kStop : kDone);
+    case kStop:
+    case kWaitStop:
+    case kDelete: {
+      int step = DoneSteps();
+      int rc = wait_.RemoveStep(DriverName.c_str(), kRemoveService, &step);
+      SetDoneSteps(step);
       return rc;
     }
-    case kDelete: {
-      DWORD rc = DeleteDriverService(name);
-      if (rc != 0) return static_cast<int>(rc);
-      SetDoneSteps(kRemoveRegistry);
-      return 0;
-    }
     case kRemoveRegistry:
-      RemoveRegistry();
-      SetDoneSteps(kDeleteFile);
-      return 0;
     case kDeleteFile:
-      DeleteFileForceA(FilePath.c_str());
-      SetDoneSteps(kDone);
-      return 0;
+      return RemoveFilesStep(kRemoveRegistry);
     default:
       return kSetupInitFailed;
   }

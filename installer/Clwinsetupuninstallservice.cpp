@@ -1,5 +1,6 @@
 #include "installer/Clwinsetupuninstallservice.h"
 
+#include "common/Fileutil.h"
 #include "installer/Driverrecordutil.h"
 
 clWinSetupUninstallService::clWinSetupUninstallService() { SetTypeCode(kSetupUninstallDriver); }
@@ -18,4 +19,13 @@ bool clWinSetupUninstallService::KeepIfShared() {
 void clWinSetupUninstallService::RemoveRegistry() {
   DeleteUsedValue(DriverName.c_str(), ProductName.c_str());
   DeleteProductKey(DriverName.c_str());
+}
+
+int clWinSetupUninstallService::RemoveFilesStep(int first) {
+  if (DoneSteps() == first) {
+    RemoveRegistry();
+  } else {
+    DeleteFileForceA(FilePath.c_str());
+  }
+  return StepTo(0, DoneSteps() + 1);
 }

@@ -23,4 +23,10 @@ class clWinSetupUninstallService : public clSetupItem {
   bool KeepIfShared();
   // Deletes this product's use record and the driver's whole key.
   void RemoveRegistry();
+
+ protected:
+  // The last two steps of every removal, once the driver is down: at step first the
+  // records go (RemoveRegistry), at first + 1 the driver file, and the item moves on by
+  // one step each time. 0.
+  int RemoveFilesStep(int first);
 };

@@ -1,7 +1,6 @@
 #include "installer/Clwinsetupuninstallvxd.h"
 
-#include "common/Fileutil.h"
-#include "installer/Clsetupapi.h"
+#include "installer/Clsetupwait.h"
 
 namespace {
 
@@ -21,20 +20,11 @@ int clWinSetupUninstallVxd::DoStep() {
   switch (DoneSteps()) {
     case kCheckInUse:
       return CheckDriverInUse();
-    case kUnload: {
-      DWORD rc = SetupApi.UnloadVxd(("\\\\.\\" + DriverName + ".VXD").c_str());
-      if (rc != 0) return static_cast<int>(rc);
-      SetDoneSteps(kRemoveRegistry);
-      return 0;
-    }
+    case kUnload:
+      return StepTo(clSetupWait::UnloadVxd(DriverName), kRemoveRegistry);
     case kRemoveRegistry:
-      RemoveRegistry();
-      SetDoneSteps(kDeleteFile);
-      return 0;
     case kDeleteFile:
-      DeleteFileForceA(FilePath.c_str());
-      SetDoneSteps(kDone);
-      return 0;
+      return RemoveFilesStep(kRemoveRegistry);
     default:
       return kSetupInitFailed;
   }

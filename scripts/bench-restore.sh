@@ -3,10 +3,10 @@
 # the data sets of the backup benchmark (10,000 small files and one 1 GiB file, see
 # bench-backup-lib.sh) once, then restores each into an empty folder three ways: the
 # real run (orvu_backuprun.exe --restore all), Wine's xcopy of the backup folder and a
-# native cp on the Linux side. Each figure is the median of 3, each round led by another
-# of the three ways. Every restore by the run is checked against the original with
-# diff -r or cmp. Prints the times and the speed ratios ours/xcopy and ours/cp (above 1:
-# ours is faster).
+# native cp on the Linux side. Each figure is the median of 3 after a warm-up round,
+# each round led by another of the three ways. Every restore by the run is checked
+# against the original with diff -r or cmp. Prints the times and the speed ratios
+# ours/xcopy and ours/cp (above 1: ours is faster).
 #   scripts/bench-restore.sh [build folder]
 set -euo pipefail
 source "$(dirname "$0")/bench-backup-lib.sh"
@@ -37,40 +37,11 @@ restore_large() {
     cp) timed cp-large cp "$backup/large/one.bin" "$src/large/one.bin" ;;
   esac
 }
+round() {
+  local way
+  for way in $1; do empty; restore_small "$way"; done
+  for way in $1; do empty; restore_large "$way"; done
+}
 
-# Each round starts with another of the three ways, so that what the machine still
-# does after one (writing back, reclaiming) falls on each of them alike.
-# A first round warms the machine up (the backup just written, Wine's first start) and
-# is not counted.
-orders=("run xcopy cp" "xcopy cp run" "cp run xcopy")
-for round in 0 1 2 3; do
-  echo "bench: round $round"
-  order=${orders[$(((round + 2) % 3))]}
-  for way in $order; do empty; restore_small "$way"; done
-  for way in $order; do empty; restore_large "$way"; done
-  [ $round = 0 ] && times=()
-done
-
-args=()
-for name in run-small xcopy-small cp-small run-large xcopy-large cp-large; do
-  echo "bench: $name:${times[$name]}"
-  args+=("$name=$(median "${times[$name]}")")
-done
-python3 - "$small_bytes" "${args[@]}" <<'PY'
-import sys
-small_bytes = int(sys.argv[1])
-t = {k: float(v) for k, v in (a.split("=") for a in sys.argv[2:])}
-mb = 1073741824 / 1e6
-print(f"restore of 10,000 small files ({small_bytes / 1e6:.1f} MB) into an empty folder, median of 3:")
-for name in ("run", "xcopy", "cp"):
-    s = t[f"{name}-small"]
-    print(f"  {name:6} {s:7.2f} s  {10000 / s:8.0f} files/s")
-print("restore of the 1 GiB file:")
-for name in ("run", "xcopy", "cp"):
-    s = t[f"{name}-large"]
-    print(f"  {name:6} {s:7.2f} s  {mb / s:8.1f} MB/s")
-print("speed ratios, ours/xcopy and ours/native cp (above 1: ours is faster):")
-for what in ("small", "large"):
-    r = t[f"run-{what}"]
-    print(f"  {what:8} ours/xcopy {t[f'xcopy-{what}'] / r:5.2f}   ours/cp {t[f'cp-{what}'] / r:6.3f}")
-PY
+in_rounds round
+report "small|restore of 10,000 small files (SMALL) into an empty folder|files" "large|restore of the 1 GiB file|large"

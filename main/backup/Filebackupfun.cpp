@@ -597,11 +597,8 @@ int RunFileBackup(clFileBackupContext& context) {
     std::wstring recordPathW(recordPath, recordPath + std::strlen(recordPath));
     LogFailure(context, kBackupFile, recordPathW.c_str(), kRecordDamaged);
   }
-  int result = 0;
-  for (const std::wstring& item : context.Selection) {
-    result = ScanSelectionItem(context, item, tree);
-    if (result) break;
-  }
+  int result = ScanSelection(context.Selection,
+                             [&](const std::wstring& item) { return ScanSelectionItem(context, item, tree); });
   if (result == 0) {
     context.BeginCopyDisplay(kCopyTitle);
     char root[16];
@@ -614,22 +611,13 @@ int RunFileBackup(clFileBackupContext& context) {
     ApiSetFileAttributesA(root, context.HideBackupFolder ? FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN
                                                          : FILE_ATTRIBUTE_NORMAL);
     PrepareTempFolder(targetLetter);
-    context.Step->Start();
-    context.StartFileStep();
-    for (clOrvuObject* item = tree->First(); item; item = item->Next()) {
-      context.ProcessMessages();
-      if (context.Cancelled) {
-        result = kBackupCancelled;
-        break;
-      }
-      auto* driveRoot = static_cast<clWinRootFolder*>(item);
+    result = CopyRootFolders(context, tree, [&](clOrvuFolder* root) {
+      auto* driveRoot = static_cast<clWinRootFolder*>(root);
       char folder[16];
       std::snprintf(folder, sizeof(folder), "%c:\\%s\\%c", targetLetter, kMakerFolderName, driveRoot->Letter);
       ForceFolderA(folder);
-      result = BackupFolderTree(context, targetLetter, driveRoot->Letter, driveRoot);
-      if (result) break;
-    }
-    context.Step->Refresh();
+      return BackupFolderTree(context, targetLetter, driveRoot->Letter, driveRoot);
+    });
     RemoveTempFolder(targetLetter);
   }
   EndFileRun(context, tree);
@@ -649,6 +637,33 @@ clOrvuRootFolderList* BeginFileRun(clFileBackupContext& context) {
     return nullptr;
   }
   return tree;
+}
+
+int ScanSelection(const std::vector<std::wstring>& selection,
+                  const std::function<int(const std::wstring& item)>& scanItem) {
+  for (const std::wstring& item : selection) {
+    int result = scanItem(item);
+    if (result) return result;
+  }
+  return 0;
+}
+
+int CopyRootFolders(clFileBackupContext& context, clOrvuRootFolderList* tree,
+                    const std::function<int(clOrvuFolder* root)>& copyRoot) {
+  context.Step->Start();
+  context.StartFileStep();
+  int result = 0;
+  for (clOrvuObject* item = tree->First(); item; item = item->Next()) {
+    context.ProcessMessages();
+    if (context.Cancelled) {
+      result = kBackupCancelled;
+      break;
+    }
+    result = copyRoot(static_cast<clOrvuFolder*>(item));
+    if (result) break;
+  }
+  context.Step->Refresh();
+  return result;
 }
 
 void EndFileRun(clFileBackupContext& context, clOrvuRootFolderList* tree) {

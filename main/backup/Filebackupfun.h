@@ -59,6 +59,15 @@ void FinishFileBackup(clFileBackupContext& context, int result);
 // memory runs out. EndFileRun deletes the tree and frees the buffer.
 clOrvuRootFolderList* BeginFileRun(clFileBackupContext& context);
 void EndFileRun(clFileBackupContext& context, clOrvuRootFolderList* tree);
+// And the two walks between them. ScanSelection adds each item of the selection to the
+// tree with scanItem. CopyRootFolders starts the step and copies the tree's root folders
+// (one per drive) in turn with copyRoot, messages processed and the cancel flag read
+// (kBackupCancelled) before each, then refreshes the step. Both stop at the first
+// result that is not 0 and return it.
+int ScanSelection(const std::vector<std::wstring>& selection,
+                  const std::function<int(const std::wstring& item)>& scanItem);
+int CopyRootFolders(clFileBackupContext& context, clOrvuRootFolderList* tree,
+                    const std::function<int(clOrvuFolder* root)>& copyRoot);
 // The finish of a run by its result: a cancel opens the Quick Launch page, an error
 // shows its message; after a complete run the process window closes and showFinished
 // shows the run's own finish texts with the number of failed files. Failures leave the

@@ -332,26 +332,13 @@ int RunFileRestore(clFileRestoreContext& context, bool changedOnly) {
   record.LoadSplitRecord(targetLetter);
   context.RecordReadable = record.LastError() == 0 && record.DroppedEntries() == 0;
   context.SourceVolumeLetter = 0;
-  int result = 0;
-  for (const std::wstring& item : context.TargetSelection) {
-    result = ScanRestoreItem(context, item, tree);
-    if (result) break;
-  }
+  int result = ScanSelection(context.TargetSelection,
+                             [&](const std::wstring& item) { return ScanRestoreItem(context, item, tree); });
   if (result == 0) {
     context.BeginCopyDisplay(kRestoreTitle);
     context.TargetVolume = ReadBackupVolume(targetLetter, context.TargetPartitionType);
-    context.Step->Start();
-    context.StartFileStep();
-    for (clOrvuObject* item = tree->First(); item; item = item->Next()) {
-      context.ProcessMessages();
-      if (context.Cancelled) {
-        result = kBackupCancelled;
-        break;
-      }
-      result = RestoreFolderTree(context, static_cast<clOrvuFolder*>(item), changedOnly);
-      if (result) break;
-    }
-    context.Step->Refresh();
+    result = CopyRootFolders(context, tree,
+                             [&](clOrvuFolder* root) { return RestoreFolderTree(context, root, changedOnly); });
   }
   EndFileRun(context, tree);
   return result;

@@ -9,11 +9,7 @@
 # Usage: drive_io.sh DRIVEIO.exe
 source "$(dirname "$0")/image_test.sh"
 
-sectors=131072  # 64 MiB
-start=2048
-length=100000
-random_disk_image $sectors
-head -c $((300 * 512)) /dev/urandom > "$work/to-write.bin"
+partitioned_test_disk 300
 
 "$top/scripts/wine-run.sh" "$program" "$(windows "$image")" $sectors $start $length 64 \
   "$(windows "$work/read.bin")" 5000 "$(windows "$work/to-write.bin")"

@@ -15,3 +15,13 @@ random_disk_image() {
   dd if=/dev/zero of="$image" bs=512 count=1 conv=notrunc status=none
   cp "$image" "$work/before.img"
 }
+# partitioned_test_disk WRITE_SECTORS: the disk of the drive tests: $sectors (64 MiB) of
+# random sectors with a blank partition table (random_disk_image), the partition at
+# $start of $length sectors, and $work/to-write.bin of WRITE_SECTORS random sectors.
+partitioned_test_disk() {
+  sectors=131072
+  start=2048
+  length=100000
+  random_disk_image $sectors
+  head -c $(($1 * 512)) /dev/urandom > "$work/to-write.bin"
+}

@@ -9,11 +9,7 @@
 # Usage: w98_io.sh W98IO.exe
 source "$(dirname "$0")/image_test.sh"
 
-sectors=131072  # 64 MiB
-start=2048
-length=100000
-random_disk_image $sectors
-head -c $((130 * 512)) /dev/urandom > "$work/to-write.bin"
+partitioned_test_disk 130
 
 "$top/scripts/wine-run.sh" "$program" "$(windows "$image")" $sectors $start $length \
   "$(windows "$work/to-write.bin")" "$(windows "$work")"

@@ -8,11 +8,7 @@
 # kind's icon in its colour at the left, dark text; the program's report gives the
 # language's charset and button texts.
 # Usage: msgdialog_shots.sh SHOT.exe OUTPUT_FOLDER
-set -uo pipefail
-shot_exe=$1
-shots=$2
-source "$(dirname "$0")/../sweep_common.sh"
-prepare_shots "$shots"
+source "$(dirname "$0")/../../support/shots.sh"
 
 # pixel FILE X Y: the colour at a point as "r,g,b" (0..255).
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
@@ -33,17 +29,12 @@ while IFS='|' read -r lang locale charset yes no ok; do
   item=$lang
   need_locale "$locale" || continue
   report="$work/$lang.txt"
-  LC_ALL=$locale "$top/scripts/wine-run.sh" "$shot_exe" "$(winepath -w "$shots")" "$lang" >"$report" &
+  LC_ALL=$locale "$top/scripts/wine-run.sh" "$program" "$(winepath -w "$shots")" "$lang" >"$report" &
   pid=$!
   for kind in $kinds; do
     item="$lang $kind"
     ready="$shots/$lang-$kind.ready"
-    for _ in $(seq 600); do
-      [ -f "$ready" ] && break
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ ! -f "$ready" ]; then
+    if ! wait_ready "$ready" $pid; then
       check shown no yes
       continue
     fi

@@ -7,11 +7,7 @@
 # cut off: its pixels keep clear of the area's far edge (right, left for right-aligned
 # text, both for centred text, and the bottom where asked).
 # Usage: gallery_shots.sh GALLERY.exe OUTPUT_FOLDER
-set -uo pipefail
-gallery_exe=$1
-shots=$2
-source "$(dirname "$0")/../../common/sweep_common.sh"
-prepare_shots "$shots"
+source "$(dirname "$0")/../../support/shots.sh"
 
 # ink FILE X Y W H: "count left top right bottom" of the pixels that differ from the
 # area's most common colour (its background), relative to the area; "0" for none.
@@ -39,14 +35,9 @@ while IFS='|' read -r lang locale charset; do
   need_locale "$locale" || continue
   report="$shots/gallery-$lang.txt"
   ready="$shots/gallery-$lang.ready"
-  LC_ALL=$locale "$top/scripts/wine-run.sh" "$gallery_exe" "$(winepath -w "$shots")" "gallery-$lang" >"$report" &
+  LC_ALL=$locale "$top/scripts/wine-run.sh" "$program" "$(winepath -w "$shots")" "gallery-$lang" >"$report" &
   pid=$!
-  for _ in $(seq 600); do
-    [ -f "$ready" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -f "$ready" ]; then
+  if ! wait_ready "$ready" $pid; then
     check shown no yes
     wait $pid
     continue
