@@ -102,7 +102,7 @@ for what, title, unit in measures:
     for way in ("run", "xcopy", "cp"):
         s = t[f"{way}-{what}"]
         speed = {"files": f"{10000 / s:8.0f} files/s", "large": f"{1073741824 / 1e6 / s:8.1f} MB/s"}.get(unit, "")
-        print(f"  {way:6} {s:7.2f} s  {speed}")
+        print(f"  {way:6} {s:7.2f} s  {speed}".rstrip())
 print("speed ratios, ours/xcopy and ours/native cp (above 1: ours is faster):")
 for what, _, _ in measures:
     r = t[f"run-{what}"]

@@ -323,9 +323,12 @@ DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE part, uint6
     DWORD got = 0;
     if (!FileBackupApi.ReadFile(source, buffer, chunk, &got, nullptr)) return ErrorOr(ERROR_READ_FAULT);
     if (got != chunk) return ERROR_HANDLE_EOF;
-    DWORD written = 0;
-    if (!FileBackupApi.WriteFile(part, buffer, chunk, &written, nullptr)) return ErrorOr(ERROR_WRITE_FAULT);
-    if (written != chunk) return ERROR_DISK_FULL;
+    for (DWORD at = 0; at < chunk; at += kCopyWriteSize) {
+      DWORD piece = std::min(chunk - at, kCopyWriteSize);
+      DWORD written = 0;
+      if (!FileBackupApi.WriteFile(part, buffer + at, piece, &written, nullptr)) return ErrorOr(ERROR_WRITE_FAULT);
+      if (written != piece) return ERROR_DISK_FULL;
+    }
     count -= chunk;
     done += chunk;
     context.SetFileProgress(done == total ? 100 : static_cast<int>(done * 100 / total));

@@ -34,8 +34,15 @@ constexpr int kBackupCancelled = 20005;
 constexpr int kBackupPathFailed = 20030;  // "Inital fail !"
 constexpr int kBackupNoMemory = 20031;    // "Allocated memory fail !"
 
-// Size of the chunks in which files are copied.
+// Size of the chunks in which files are copied: one read, then the progress and the
+// cancel flag, per chunk.
 constexpr DWORD kCopyChunkSize = 1048576;
+// Size of the writes that put a chunk on the target, the size Wine's own file copy
+// writes. Linux gives the page cache large blocks of memory for large writes; on a
+// virtual machine that hands freed memory back to its host, the first touch of each
+// such block is paid for again, and 1 MiB writes took several times the kernel time
+// per byte of 64 KiB writes.
+constexpr DWORD kCopyWriteSize = 65536;
 // Attributes of a file that its copy takes over (a backup from its source, a restored
 // file from its backup).
 constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -120,10 +127,10 @@ void LogNodeFailure(clFileBackupContext& context, const wchar_t* operation, clOr
 // True when no file of that size stands at path or, with a node, when its last-write
 // time differs from the node's as the volume keeps times.
 bool IsFileChanged(const clBackupVolume& volume, const wchar_t* path, uint64_t size, clWinFolderFile* node);
-// Copies count bytes from source to target in chunks through the context's copy buffer;
-// done counts the bytes of the whole file copied so far, total is its size. A short
-// read (the source shrank) or a short write (the disk is full) fails; so does a cancel
-// between chunks (ERROR_CANCELLED).
+// Copies count bytes from source to target in chunks through the context's copy buffer,
+// each chunk written in kCopyWriteSize pieces; done counts the bytes of the whole file
+// copied so far, total is its size. A short read (the source shrank) or a short write
+// (the disk is full) fails; so does a cancel between chunks (ERROR_CANCELLED).
 DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE target, uint64_t count, uint64_t& done,
                  uint64_t total);
 // True when anything, a file or a folder, stands at the path.

@@ -234,6 +234,11 @@ BOOL WINAPI WriteFailsWithoutCode(HANDLE, LPCVOID, DWORD, LPDWORD done, LPOVERLA
   SetLastError(0);
   return FALSE;
 }
+std::vector<DWORD> writeSizes;
+BOOL WINAPI WriteNotingSize(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+  writeSizes.push_back(count);
+  return ::WriteFile(file, buffer, count, done, overlapped);
+}
 int readsBeforeShort = 0;
 BOOL WINAPI ReadComesShort(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
   if (readsBeforeShort-- > 0) return ::ReadFile(file, buffer, count, done, overlapped);
@@ -271,7 +276,7 @@ TEST_F(BackupRunTest, AFailedCopyKeepsThePreviousBackup) {
     EXPECT_TRUE(ReadBytes(DriveRoot(target_) + L"ORVU\\Kelvora.Orvu.Split") == recordBefore);
   };
   {
-    writesBeforeFull = 2;  // the disk fills up in the third chunk of big.bin
+    writesBeforeFull = 2 * kCopyChunkSize / kCopyWriteSize;  // the disk fills up in the third chunk of big.bin
     clScopedOverride<decltype(FileBackupApi.WriteFile)> write(FileBackupApi.WriteFile, WriteUntilFull);
     ASSERT_EQ(Run({Item(L"big.bin")}), 0);
     EXPECT_TRUE(HasLine(FailureStart(L"Backup File", Source(L"big.bin"), ERROR_DISK_FULL)));
@@ -308,6 +313,21 @@ TEST_F(BackupRunTest, AFailedCopyKeepsThePreviousBackup) {
     EXPECT_TRUE(ReadBytes(Backup(L"big.bin.split04")) == Pattern(4 * kMiB + 5, 5).substr(4 * kMiB));
   }
   EXPECT_EQ(context_.Step->Failed, 1);
+}
+
+// A chunk goes to the target in writes of at most kCopyWriteSize, whole and in order.
+TEST_F(BackupRunTest, ChunksAreWrittenInPieces) {
+  std::string big = Pattern(2 * kMiB + 12345, 18);
+  MakeFile(L"big.bin", big);
+  writeSizes.clear();
+  {
+    clScopedOverride<decltype(FileBackupApi.WriteFile)> write(FileBackupApi.WriteFile, WriteNotingSize);
+    ASSERT_EQ(Run({Item(L"big.bin")}), 0);
+  }
+  EXPECT_TRUE(context_.Lines.empty());
+  EXPECT_TRUE(ReadBytes(Backup(L"big.bin")) == big);
+  ASSERT_GE(writeSizes.size(), big.size() / kCopyWriteSize);
+  EXPECT_LE(*std::max_element(writeSizes.begin(), writeSizes.end()), kCopyWriteSize);
 }
 
 TEST_F(BackupRunTest, CancelInTheMiddleOfALargeFileKeepsItsPreviousBackup) {
