@@ -217,19 +217,47 @@ void TTreeView::Notification(TComponent* component, TOperation operation) {
 }
 
 TTreeNode* TTreeView::Insert(TTreeNode* parent, HTREEITEM after, const std::wstring& text, void* data) {
+  TVITEMW item = {};
+  item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  return InsertItem(parent, after, item, data);
+}
+
+TTreeNode* TTreeView::InsertItem(TTreeNode* parent, HTREEITEM after, const TVITEMW& values, void* data) {
   TVINSERTSTRUCTW insert = {};
   insert.hParent = parent ? parent->item_ : TVI_ROOT;
   insert.hInsertAfter = after;
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+  insert.item = values;
+  // The parent gets its button with its first child.
+  const bool first = parent && !NextItem(Window(), parent->item_, TVGN_CHILD);
   auto item =
       reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) return nullptr;
   auto* node = new TTreeNode(this, item);
-  node->text_ = text;
+  node->text_ = values.pszText ? values.pszText : L"";
   node->data_ = data;
+  if (values.mask & TVIF_IMAGE) node->imageIndex_ = values.iImage;
+  if (values.mask & TVIF_SELECTEDIMAGE) node->selectedIndex_ = values.iSelectedImage;
+  if ((values.mask & TVIF_STATE) && (values.stateMask & TVIS_STATEIMAGEMASK)) {
+    node->stateIndex_ = static_cast<int>((values.state & TVIS_STATEIMAGEMASK) >> 12);
+  }
   nodes_[item].reset(node);
-  if (parent) parent->SetHasChildren(true);
+  if (first) parent->SetHasChildren(true);
+  return node;
+}
+
+TTreeNode* TTreeView::AddNode(TTreeNode* parent, TTreeNode* after, const std::wstring& text, void* data, int image,
+                              int selected, int state, int children) {
+  TVITEMW item = {};
+  item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_STATE;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  item.iImage = image;
+  item.iSelectedImage = selected;
+  item.cChildren = children;
+  item.state = INDEXTOSTATEIMAGEMASK(state > 0 ? state : 0);
+  item.stateMask = TVIS_STATEIMAGEMASK;
+  TTreeNode* node = InsertItem(parent, after ? after->item_ : TVI_FIRST, item, data);
+  if (node) node->stateIndex_ = state;
   return node;
 }
 
@@ -282,10 +310,18 @@ void TTreeView::EndUpdate() {
 }
 
 // Expanding or collapsing in code asks the same handlers as the user's click.
+bool TTreeView::CanExpand(TTreeNode* node) {
+  bool allow = true;
+  OnExpanding(this, node, allow);
+  return allow;
+}
+
+void TTreeView::Delete(TTreeNode* node) { OnDeletion(this, node); }
+
 bool TTreeView::ExpandNode(TTreeNode* node, bool expand) {
   bool allow = true;
   if (expand) {
-    OnExpanding(this, node, allow);
+    allow = CanExpand(node);
   } else {
     OnCollapsing(this, node, allow);
   }
@@ -309,7 +345,7 @@ void TTreeView::CollectSubtree(TTreeNode* node, std::vector<TTreeNode*>& nodes) 
 void TTreeView::DeleteNode(TTreeNode* node) {
   std::vector<TTreeNode*> gone;
   CollectSubtree(node, gone);
-  for (TTreeNode* n : gone) OnDeletion(this, n);
+  for (TTreeNode* n : gone) Delete(n);
   TTreeNode* parent = node->Parent();
   SendMessageW(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->item_));
   for (TTreeNode* n : gone) nodes_.erase(n->item_);
@@ -317,7 +353,11 @@ void TTreeView::DeleteNode(TTreeNode* node) {
 }
 
 void TTreeView::Clear() {
-  for (auto& entry : nodes_) OnDeletion(this, entry.second.get());
+  std::vector<TTreeNode*> gone;
+  if (!nodes_.empty()) {
+    for (TTreeNode* top = GetFirstNode(); top; top = top->GetNextSibling()) CollectSubtree(top, gone);
+  }
+  for (TTreeNode* n : gone) Delete(n);
   if (HandleAllocated()) SendMessageW(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   nodes_.clear();
 }
@@ -335,7 +375,7 @@ bool TTreeView::Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       if (manualNotify_) return true;
       TTreeNode* node = NodeOf(change->itemNew.hItem);
       bool allow = true;
-      if (node && change->action == TVE_EXPAND) OnExpanding(this, node, allow);
+      if (node && change->action == TVE_EXPAND) allow = CanExpand(node);
       if (node && change->action == TVE_COLLAPSE) OnCollapsing(this, node, allow);
       result = allow ? FALSE : TRUE;
       return true;

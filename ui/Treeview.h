@@ -9,7 +9,11 @@
 // not ReadOnly. Expanding or collapsing a node, by the user or in code, asks OnExpanding
 // or OnCollapsing first (a handler may refuse, or add the children just then) and runs
 // OnExpanded or OnCollapsed after. A change of the selection runs OnChange; deleting
-// nodes runs OnDeletion for each before it goes. A tab stop in the window colour.
+// nodes runs OnDeletion for each before it goes, children before their parent. A tab
+// stop in the window colour. A subclass may take over the asking (CanExpand, Delete)
+// and add nodes whose pictures and children flag the view asks it for when it draws
+// them (AddNode with I_IMAGECALLBACK and I_CHILDRENCALLBACK, answered through
+// TVN_GETDISPINFO in Reflected).
 #pragma once
 
 #include <windows.h>
@@ -131,6 +135,15 @@ class TTreeView : public TWinControl {
   TNotifyEvent OnDblClick;
 
  protected:
+  // Whether a node may open; the base asks OnExpanding. A subclass may fill the node here.
+  virtual bool CanExpand(TTreeNode* node);
+  // A node is about to go (its children went before it); the base runs OnDeletion.
+  virtual void Delete(TTreeNode* node);
+  // Adds a node after a sibling (null: first among the parent's children) with its
+  // pictures, state picture and children flag set at once.
+  TTreeNode* AddNode(TTreeNode* parent, TTreeNode* after, const std::wstring& text, void* data, int image,
+                     int selected, int state, int children);
+
   void CreateParams(TCreateParams& params) override;
   void HandleCreated() override;
   bool Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
@@ -139,6 +152,7 @@ class TTreeView : public TWinControl {
  private:
   friend class TTreeNode;
   TTreeNode* Insert(TTreeNode* parent, HTREEITEM after, const std::wstring& text, void* data);
+  TTreeNode* InsertItem(TTreeNode* parent, HTREEITEM after, const TVITEMW& item, void* data);
   bool ExpandNode(TTreeNode* node, bool expand);
   void DeleteNode(TTreeNode* node);
   void CollectSubtree(TTreeNode* node, std::vector<TTreeNode*>& nodes) const;

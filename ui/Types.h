@@ -1,5 +1,5 @@
 // Plain value types of the class-library layer: colours, cursors, mouse and keyboard
-// state, text alignment and anchors.
+// state, check-box states, text alignment and anchors.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +45,9 @@ using TAnchors = unsigned;
 constexpr TAnchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A check box's three states; cbGrayed is the third: partly ticked.
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Font styles, combined as bits.
