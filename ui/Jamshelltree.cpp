@@ -1,6 +1,7 @@
 #include "ui/Jamshelltree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,9 @@ struct TShellNode {
   bool tickable = false;         // shows a check box
   bool listed = false;           // its children have been listed
   bool complete = true;          // the listing left nothing out
+  bool probed = false;           // hasChildren is known (until the next listing)
+  bool hasChildren = false;      // an unlisted folder would show children
+  int icon = -2, openIcon = -2;  // system icon indexes; -2: not looked up yet
   TCheckBoxState state = cbUnchecked;
 
   TShellNode() = default;
@@ -342,8 +346,8 @@ TTreeNode* TJamShellTree::AddItemNode(TTreeNode* parent, TTreeNode* after, TShel
   } else {
     info->state = Selection()->StateOf(info->path, info->folder);
   }
-  const int state = checkBoxes_ && info->tickable ? info->state + 1 : 0;
-  TTreeNode* node = AddNode(parent, after, text, info, I_IMAGECALLBACK, I_IMAGECALLBACK, state,
+  // The box drawn is the node's state (CustomDraw); the state picture only keeps its place.
+  TTreeNode* node = AddNode(parent, after, text, info, I_IMAGECALLBACK, I_IMAGECALLBACK, info->tickable ? 1 : 0,
                             info->folder ? I_CHILDRENCALLBACK : 0);
   if (!node) delete info;
   return node;
@@ -466,12 +470,8 @@ void TJamShellTree::MergeChildren(TTreeNode* node) {
   TShellNode* info = Info(node);
   if (!info) return;
   if (!info->listed) {
-    // Not listed yet: only its expand button may have to change.
-    TVITEMW item = {};
-    item.mask = TVIF_HANDLE | TVIF_CHILDREN;
-    item.hItem = node->ItemId();
-    item.cChildren = info->folder ? I_CHILDRENCALLBACK : 0;
-    SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    // Not listed yet: only its expand button may have to change, asked again when drawn.
+    info->probed = false;
     return;
   }
   std::vector<std::pair<std::wstring, TShellNode*>> children;
@@ -496,7 +496,9 @@ void TJamShellTree::MergeChildren(TTreeNode* node) {
     if (added) after = added;
   }
   for (auto& gone : existing) gone.second->Delete();
-  for (TTreeNode* child : kept) MergeChildren(child);
+  for (TTreeNode* child : kept) {
+    if (IsFolder(child)) MergeChildren(child);
+  }
   if (!node->GetFirstChild()) node->SetHasChildren(false);
 }
 
@@ -578,9 +580,9 @@ void TJamShellTree::SetItemFilter(TShellItemFilter filter) {
 void TJamShellTree::SetCheckBoxes(bool checkBoxes) {
   if (checkBoxes_ == checkBoxes) return;
   checkBoxes_ = checkBoxes;
-  if (checkBoxes_) SetStateImages(stateImages_);
-  ApplyStates();
-  if (!checkBoxes_) SetStateImages(nullptr);
+  // Without a state image list the view keeps no room for the boxes.
+  SetStateImages(checkBoxes_ ? stateImages_ : nullptr);
+  Invalidate();
 }
 
 void TJamShellTree::SetShellLink(TJamShellLink* link) {
@@ -641,8 +643,6 @@ void TJamShellTree::ApplyStatesBelow(TTreeNode* node, TCheckBoxState parentState
     ApplyStatesBelow(child, info->state);
   }
   if (info->Namespace()) ComputeState(node, parentState);
-  const int state = checkBoxes_ && info->tickable ? info->state + 1 : 0;
-  if (node->StateIndex() != state) node->SetStateIndex(state);
 }
 
 void TJamShellTree::ApplyStates() {
@@ -650,6 +650,7 @@ void TJamShellTree::ApplyStates() {
   applying_ = true;
   for (TTreeNode* top = GetFirstNode(); top; top = top->GetNextSibling()) ApplyStatesBelow(top, cbUnchecked);
   applying_ = false;
+  if (checkBoxes_) Invalidate();
 }
 
 void TJamShellTree::SetChecked(TTreeNode* node, bool checked) {
@@ -736,6 +737,24 @@ void TJamShellTree::Untick(TTreeNode* node) {
 
 // ---- Messages ----
 
+// The view draws the placeholder (an unticked box) in a node's state-picture place; a
+// ticked or partly ticked node gets its box drawn over it, so that a change of ticks
+// needs no message per node (the view would measure itself again for each).
+void TJamShellTree::DrawCheckBox(HDC dc, HTREEITEM item, const RECT& row) {
+  const TShellNode* info = Info(NodeOf(item));
+  if (!info || !info->tickable || info->state == cbUnchecked) return;
+  RECT text = {};
+  static_assert(sizeof(HTREEITEM) <= sizeof(RECT), "item fits");
+  memcpy(&text, &item, sizeof item);
+  if (!SendMessageW(Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return;
+  // The state picture stands left of the item's picture, which stands left of its text.
+  int imageWidth = 0, imageHeight = 0;
+  ImageList_GetIconSize(systemImages_->Handle(), &imageWidth, &imageHeight);
+  const int x = text.left - imageWidth - stateImages_->Width();
+  const int y = (row.top + row.bottom) / 2 - stateImages_->Height() / 2;
+  ImageList_Draw(stateImages_->Handle(), info->state + 1, dc, x, y, ILD_NORMAL);
+}
+
 void TJamShellTree::HandleCreated() {
   TTreeView::HandleCreated();
   RegisterDropTarget();
@@ -746,24 +765,52 @@ bool TJamShellTree::Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lp);
   switch (header->code) {
     case TVN_GETDISPINFOW: {
+      // Pictures and expand buttons are looked up when the view first draws a node and
+      // kept here; the view asks each time, so that a listing again can change them.
       auto* display = reinterpret_cast<NMTVDISPINFOW*>(lp);
       TShellNode* info = Info(NodeOf(display->item.hItem));
       result = 0;
       if (!info) return true;
       if (display->item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
-        const int closed = info->idList ? ShellIconIndex(info->idList, false)
-                                        : ShellPathIconIndex(info->path, info->attributes, false);
-        int open = closed;
-        if (info->folder) {
-          open = info->idList ? ShellIconIndex(info->idList, true)
-                              : ShellPathIconIndex(info->path, info->attributes, true);
+        if (info->icon == -2) {
+          info->icon = info->idList ? ShellIconIndex(info->idList, false)
+                                    : ShellPathIconIndex(info->path, info->attributes, false);
+          info->openIcon = !info->folder ? info->icon
+                           : info->idList ? ShellIconIndex(info->idList, true)
+                                          : ShellPathIconIndex(info->path, info->attributes, true);
         }
-        display->item.iImage = closed < 0 ? 0 : closed;
-        display->item.iSelectedImage = open < 0 ? display->item.iImage : open;
+        display->item.iImage = info->icon < 0 ? 0 : info->icon;
+        display->item.iSelectedImage = info->openIcon < 0 ? display->item.iImage : info->openIcon;
       }
-      if (display->item.mask & TVIF_CHILDREN) display->item.cChildren = ProbeChildren(info) ? 1 : 0;
-      display->item.mask |= TVIF_DI_SETITEM;
+      if (display->item.mask & TVIF_CHILDREN) {
+        if (info->listed) {
+          info->hasChildren = NodeOf(display->item.hItem)->GetFirstChild() != nullptr;
+        } else if (!info->probed) {
+          info->hasChildren = ProbeChildren(info);
+          info->probed = true;
+        }
+        display->item.cChildren = info->hasChildren ? 1 : 0;
+      }
       return true;
+    }
+    case NM_CUSTOMDRAW: {
+      if (!checkBoxes_) return TTreeView::Reflected(msg, wp, lp, result);
+      auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lp);
+      switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+          result = CDRF_NOTIFYITEMDRAW;
+          return true;
+        case CDDS_ITEMPREPAINT:
+          result = CDRF_NOTIFYPOSTPAINT;
+          return true;
+        case CDDS_ITEMPOSTPAINT:
+          DrawCheckBox(draw->nmcd.hdc, reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec), draw->nmcd.rc);
+          result = CDRF_DODEFAULT;
+          return true;
+        default:
+          result = CDRF_DODEFAULT;
+          return true;
+      }
     }
     case NM_CLICK:
     case NM_DBLCLK: {

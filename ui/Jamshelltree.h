@@ -136,6 +136,7 @@ class TJamShellTree : public TTreeView {
   void Untick(TTreeNode* node);
   void SelectionChanged(TObject*);
   void MakeStateImages();
+  void DrawCheckBox(HDC dc, HTREEITEM item, const RECT& row);
   void OptionsChanged();
   // Drag and drop and the context menu.
   void BeginDrag(TTreeNode* node);

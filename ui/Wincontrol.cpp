@@ -4,15 +4,56 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ui/Gdiscope.h"
 
 namespace {
 
-// The window properties that lead from a window to its object, and to the system's own
-// procedure of a system class.
-const wchar_t kObjectProp[] = L"Orvu.TWinControl";
-const wchar_t kSystemProcProp[] = L"Orvu.SystemProc";
+// What leads from one of our windows to its object, and to the system's own procedure
+// of a system class. Kept in the process, not in window properties: Wine keeps those in
+// its server, and reading one costs a call to it (some 20 microseconds), which every
+// message would pay twice.
+struct TWindowLink {
+  TWinControl* object = nullptr;
+  WNDPROC systemProc = nullptr;
+};
+
+class TWindowLinks {
+ public:
+  TWindowLinks() { InitializeCriticalSection(&lock_); }
+  TWindowLink Get(HWND window) {
+    EnterCriticalSection(&lock_);
+    const auto at = links_.find(window);
+    const TWindowLink link = at == links_.end() ? TWindowLink() : at->second;
+    LeaveCriticalSection(&lock_);
+    return link;
+  }
+  void SetObject(HWND window, TWinControl* object) {
+    EnterCriticalSection(&lock_);
+    links_[window].object = object;
+    LeaveCriticalSection(&lock_);
+  }
+  void SetSystemProc(HWND window, WNDPROC proc) {
+    EnterCriticalSection(&lock_);
+    links_[window].systemProc = proc;
+    LeaveCriticalSection(&lock_);
+  }
+  void Remove(HWND window) {
+    EnterCriticalSection(&lock_);
+    links_.erase(window);
+    LeaveCriticalSection(&lock_);
+  }
+
+ private:
+  CRITICAL_SECTION lock_;
+  std::unordered_map<HWND, TWindowLink> links_;
+};
+
+TWindowLinks& WindowLinks() {
+  static TWindowLinks links;
+  return links;
+}
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -97,11 +138,8 @@ HWND TWinControl::Handle() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
-  if (!window) return nullptr;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != GetCurrentProcessId()) return nullptr;
-  return static_cast<TWinControl*>(GetPropW(window, kObjectProp));
+  // Only windows of this process are in the table.
+  return window ? WindowLinks().Get(window).object : nullptr;
 }
 
 void TWinControl::CreateParams(TCreateParams& params) {
@@ -163,20 +201,19 @@ void TWinControl::RecreateWnd() {
 // this object passes on.
 void TWinControl::AttachSystemWindow(HWND window) {
   handle_ = window;
-  SetPropW(window, kObjectProp, this);
+  WindowLinks().SetObject(window, this);
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::WindowProc)));
-  SetPropW(window, kSystemProcProp, reinterpret_cast<HANDLE>(systemProc_));
+  WindowLinks().SetSystemProc(window, systemProc_);
 }
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
   HWND window = handle_;
   handle_ = nullptr;
-  RemovePropW(window, kObjectProp);
+  WindowLinks().Remove(window);
   if (systemProc_) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
-    RemovePropW(window, kSystemProcProp);
     systemProc_ = nullptr;
   }
   DestroyWindow(window);
@@ -201,21 +238,21 @@ LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     if (self) {
-      SetPropW(hwnd, kObjectProp, self);
+      WindowLinks().SetObject(hwnd, self);
       self->handle_ = hwnd;
     }
   }
-  auto* system = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kSystemProcProp));
-  auto* self = static_cast<TWinControl*>(GetPropW(hwnd, kObjectProp));
+  const TWindowLink link = WindowLinks().Get(hwnd);
+  WNDPROC system = link.systemProc;
+  TWinControl* self = link.object;
   if (!self || self->handle_ != hwnd) {
     return system ? CallWindowProcW(system, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(hwnd, kObjectProp);
+    WindowLinks().Remove(hwnd);
     self->handle_ = nullptr;
     self->systemProc_ = nullptr;
     if (system) {
-      RemovePropW(hwnd, kSystemProcProp);
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
       return CallWindowProcW(system, hwnd, msg, wp, lp);
     }

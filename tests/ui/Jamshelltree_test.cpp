@@ -324,14 +324,14 @@ TEST_F(ShellTreeTest, WithoutALinkTheTreeKeepsItsOwnSelectionAndShowsStatesOnlyW
   ASSERT_TRUE(tree->SetRootPath(root_));
   tree->SetChecked(Node(L"Beta"), true);
   EXPECT_EQ(Relative(tree->Selection()->SelectionList()), (Paths{L"\\Beta\\*"}));
-  // No boxes: no state pictures, and no state image list.
-  EXPECT_EQ(Node(L"Beta")->StateIndex(), 0);
+  EXPECT_EQ(States({L"", L"Alpha", L"Beta"}), "/-x");
+  // No boxes: no state image list, so no room for them.
   EXPECT_EQ(SendMessageW(tree->Handle(), TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
   tree->SetCheckBoxes(true);
-  EXPECT_EQ(Node(L"Beta")->StateIndex(), 2);
-  EXPECT_EQ(Node(L"Alpha")->StateIndex(), 1);
-  EXPECT_EQ(Node(L"")->StateIndex(), 3);
   EXPECT_NE(SendMessageW(tree->Handle(), TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
+  // Every node with a path keeps the place for its box.
+  EXPECT_EQ(Node(L"Beta")->StateIndex(), 1);
+  EXPECT_EQ(Node(L"z.txt")->StateIndex(), 1);
   // A link set later shows its own selection; when it goes, the tree's own is back.
   auto* link = new TJamShellLink(form);
   link->SetSelectionList({P(L"Alpha\\*")});
