@@ -826,6 +826,12 @@ bool TJamShellTree::Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       return TTreeView::Reflected(msg, wp, lp, result);
     }
+    case NM_RCLICK:
+      // The menu is shown here rather than on the WM_CONTEXTMENU that the view may send
+      // after it (Wine's does not); answering 1 keeps the view from sending it.
+      ShowContextMenu(PointOf(GetMessagePos()), false);
+      result = 1;
+      return true;
     case TVN_BEGINDRAGW:
     case TVN_BEGINRDRAGW:
       result = 0;
@@ -853,6 +859,7 @@ LRESULT TJamShellTree::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == L' ' && checkBoxes_) return 0;
       break;
     case WM_CONTEXTMENU:
+      // From the keyboard (Shift+F10, the menu key); a right click comes as NM_RCLICK.
       ShowContextMenu(PointOf(lp), lp == -1);
       return 0;
     case WM_INITMENUPOPUP:
