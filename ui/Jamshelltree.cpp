@@ -236,14 +236,16 @@ TJamShellTree::~TJamShellTree() {
   if (oleReady_) OleUninitialize();
 }
 
-// The check boxes as pictures: 0 none, 1 unticked, 2 ticked, 3 partly ticked.
+// The state pictures: 0 and 1 empty (1 keeps a box's place), then the boxes unticked,
+// ticked and partly ticked, which DrawCheckBox draws.
 void TJamShellTree::MakeStateImages() {
   stateImages_ = new TImageList(this, 16, 16);
   TScreenDC screen;
   TMemoryDC dc(screen);
   TMemoryDC maskDc(screen);
-  const UINT looks[] = {0, DFCS_BUTTONCHECK, DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTON3STATE | DFCS_CHECKED};
-  for (UINT look : looks) {
+  // DFCS_BUTTONCHECK is 0: -1 marks the empty pictures.
+  const int looks[] = {-1, -1, DFCS_BUTTONCHECK, DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTON3STATE | DFCS_CHECKED};
+  for (int look : looks) {
     TGdiHandle<HBITMAP> image(CreateCompatibleBitmap(screen, 16, 16));
     TGdiHandle<HBITMAP> mask(CreateBitmap(16, 16, 1, 1, nullptr));
     RECT all = {0, 0, 16, 16};
@@ -251,11 +253,11 @@ void TJamShellTree::MakeStateImages() {
     {
       TGdiSelection selected(dc, image);
       FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-      if (look) DrawFrameControl(dc, &box, DFC_BUTTON, look);
+      if (look >= 0) DrawFrameControl(dc, &box, DFC_BUTTON, static_cast<UINT>(look));
       TGdiSelection selectedMask(maskDc, mask);
       // White: transparent; the box itself is opaque.
       FillRect(maskDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      if (look) FillRect(maskDc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      if (look >= 0) FillRect(maskDc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     stateImages_->AddBitmap(image, mask);
   }
@@ -737,12 +739,12 @@ void TJamShellTree::Untick(TTreeNode* node) {
 
 // ---- Messages ----
 
-// The view draws the placeholder (an unticked box) in a node's state-picture place; a
-// ticked or partly ticked node gets its box drawn over it, so that a change of ticks
-// needs no message per node (the view would measure itself again for each).
+// The view keeps an empty state picture in each box's place, and the box of the node's
+// state is drawn there after the view drew the node: a change of ticks then needs no
+// message per node, which would have the view measure itself again for each.
 void TJamShellTree::DrawCheckBox(HDC dc, HTREEITEM item, const RECT& row) {
   const TShellNode* info = Info(NodeOf(item));
-  if (!info || !info->tickable || info->state == cbUnchecked) return;
+  if (!info || !info->tickable) return;
   RECT text = {};
   static_assert(sizeof(HTREEITEM) <= sizeof(RECT), "item fits");
   memcpy(&text, &item, sizeof item);
@@ -752,7 +754,7 @@ void TJamShellTree::DrawCheckBox(HDC dc, HTREEITEM item, const RECT& row) {
   ImageList_GetIconSize(systemImages_->Handle(), &imageWidth, &imageHeight);
   const int x = text.left - imageWidth - stateImages_->Width();
   const int y = (row.top + row.bottom) / 2 - stateImages_->Height() / 2;
-  ImageList_Draw(stateImages_->Handle(), info->state + 1, dc, x, y, ILD_NORMAL);
+  ImageList_Draw(stateImages_->Handle(), info->state + 2, dc, x, y, ILD_NORMAL);
 }
 
 void TJamShellTree::HandleCreated() {
