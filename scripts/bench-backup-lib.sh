@@ -5,18 +5,9 @@
 # $src/large/one.bin, $small_bytes the small set's size), the timing helpers (timed,
 # median), the rounds (in_rounds) and the closing table (report).
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$top/build}
-run="$build/tests/backup/orvu_backuprun.exe"
-[ -f "$run" ] || { echo "bench: build first (no $run)" >&2; exit 1; }
-export WINEPREFIX="$top/.wine" WINEARCH=win32 WINEDEBUG=-all
-source "$top/tests/backup/drives.sh"
-source "$top/scripts/wine-env.sh"
-wine_utf8_locale
-# One wineserver for the whole benchmark (-p60, the time attached); the drive letters
-# and every Wine process of the prefix are gone when it ends.
-wine_end_on_exit release_drives
-wineserver -p60 2>/dev/null || true
-lease_drives 2
+source "$top/scripts/bench-env.sh"
+bench_prepare tests/backup/orvu_backuprun.exe 2 "${1:-}"
+run=$program
 s=${ORVU_DRIVES:0:1} t=${ORVU_DRIVES:1:1}
 S=${s^^} T=${t^^}
 src=$ORVU_DRIVE_WORK/$s dst=$ORVU_DRIVE_WORK/$t

@@ -90,14 +90,19 @@ struct TListedItem {
   std::unique_ptr<TShellNode> info;
 };
 
-class TShellDropSource final : public IDropSource {
+}  // namespace
+
+// The reference count of a COM object of this unit that has one interface; it is
+// created with one reference and deleted with its last.
+template <class Interface>
+class TShellComObject : public Interface {
  public:
-  virtual ~TShellDropSource() = default;
-  explicit TShellDropSource(DWORD button) : button_(button) {}
+  explicit TShellComObject(REFIID iid) : iid_(iid) {}
+  virtual ~TShellComObject() = default;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-      AddRef();
+    if (iid == IID_IUnknown || iid == iid_) {
+      *out = static_cast<Interface*>(this);
+      this->AddRef();
       return S_OK;
     }
     *out = nullptr;
@@ -109,6 +114,17 @@ class TShellDropSource final : public IDropSource {
     if (left == 0) delete this;
     return left;
   }
+
+ private:
+  const IID& iid_;
+  LONG refs_ = 1;
+};
+
+namespace {
+
+class TShellDropSource final : public TShellComObject<IDropSource> {
+ public:
+  explicit TShellDropSource(DWORD button) : TShellComObject(IID_IDropSource), button_(button) {}
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
     if (escape) return DRAGDROP_S_CANCEL;
     return (keys & button_) ? S_OK : DRAGDROP_S_DROP;
@@ -116,7 +132,6 @@ class TShellDropSource final : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
  private:
-  LONG refs_ = 1;
   DWORD button_;
 };
 
@@ -125,27 +140,11 @@ class TShellDropSource final : public IDropSource {
 // The tree's OLE drop target: finds the folder under the mouse, shows what a drop does
 // there, opens a folder the mouse rests on and scrolls at the edges, and has the tree
 // carry the drop out.
-class TShellDropTarget final : public IDropTarget {
+class TShellDropTarget final : public TShellComObject<IDropTarget> {
  public:
-  virtual ~TShellDropTarget() = default;
-  explicit TShellDropTarget(TJamShellTree* tree) : tree_(tree) {}
+  explicit TShellDropTarget(TJamShellTree* tree) : TShellComObject(IID_IDropTarget), tree_(tree) {}
   void Detach() { tree_ = nullptr; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     paths_ = DataObjectPaths(data);
     hover_ = nullptr;
@@ -198,7 +197,6 @@ class TShellDropTarget final : public IDropTarget {
   }
 
   TJamShellTree* tree_;
-  LONG refs_ = 1;
   std::vector<std::wstring> paths_;
   HTREEITEM hover_ = nullptr;
   DWORD hoverSince_ = 0;

@@ -48,22 +48,3 @@ need_locale() {
   failures=$((failures + 1))
   return 1
 }
-# ink FILE X Y W H: "count left top right bottom" of the pixels that differ from the
-# area's most common colour (its background), relative to the area; "0" for none.
-ink() {
-  local area=$work/area.png bg
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$area"
-  bg=$(convert "$area" -format %c histogram:info:- | sort -rn | head -1 | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p')
-  # White where the picture differs from the background, black elsewhere.
-  convert "$area" \( +clone -fill "$bg" -colorize 100% \) -compose Difference -composite -colorspace Gray \
-    -threshold 25% "$work/mask.png"
-  local count
-  count=$(convert "$work/mask.png" -format "%[fx:int(mean*w*h+0.5)]" info:)
-  if [ "$count" -eq 0 ]; then echo 0; return; fi
-  # The bounding box of the white (ink) pixels.
-  local box
-  box=$(convert "$work/mask.png" -bordercolor black -border 1 -trim -format "%w %h %X %Y" info:)
-  read -r bw bh bx by <<<"$box"
-  bx=$((${bx#+} - 1)); by=$((${by#+} - 1))
-  echo "$count $bx $by $((bx + bw)) $((by + bh))"
-}

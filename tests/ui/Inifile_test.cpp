@@ -7,32 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/Rawfiletest.h"
 #include "ui/Pathutil.h"
 
 namespace {
 
 // An ini file in a folder of its own under the temp folder, removed afterwards.
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public guitest::RawFileTest {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "orvu_ini_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    path_ = folder_ + "\\test.ini";
-  }
-  void TearDown() override {
-    DeleteFileA(path_.c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  void WriteRaw(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string ReadRaw() {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string folder_, path_;
+  IniFileTest() : RawFileTest("test.ini") {}
 };
 
 TEST_F(IniFileTest, ReadsWhatAnotherWriterStored) {

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Rawfiletest.h"
 
 namespace {
 
@@ -104,25 +105,9 @@ TEST(ShellLink, EntriesAndKeys) {
 }
 
 // The selection file in a folder of its own under the temp folder.
-class ShellLinkIni : public ::testing::Test {
+class ShellLinkIni : public guitest::RawFileTest {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "orvu_link_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    path_ = folder_ + "\\FilesBackup.ini";
-  }
-  void TearDown() override {
-    DeleteFileA(path_.c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
-  void WriteRaw(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string ReadRaw() {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string folder_, path_;
+  ShellLinkIni() : RawFileTest("FilesBackup.ini") {}
 };
 
 TEST_F(ShellLinkIni, SavesOneUtf8KeyPerEntryAndReadsThemBack) {

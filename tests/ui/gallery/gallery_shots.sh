@@ -13,23 +13,7 @@ while IFS='|' read -r lang locale charset; do
   [ -z "$lang" ] && continue
   item=$lang
   need_locale "$locale" || continue
-  report="$shots/gallery-$lang.txt"
-  ready="$shots/gallery-$lang.ready"
-  LC_ALL=$locale "$top/scripts/wine-run.sh" "$program" "$(winepath -w "$shots")" "gallery-$lang" >"$report" &
-  pid=$!
-  if ! wait_ready "$ready" $pid; then
-    check shown no yes
-    wait $pid
-    continue
-  fi
-  out=$(tr -d '\r' <"$report")
-  png="$shots/gallery-$lang.png"
-  import -window root "$work/screen.png"
-  IFS=, read -r wx wy ww wh <<<"$(value window)"
-  convert "$work/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$png"
-  rm -f "$ready"
-  wait $pid
-  check exit "$?" 0
+  take_shot "gallery-$lang" "$locale" || continue
   check charset "$(value charset)" "$charset"
   check tree.nodes "$(value tree.nodes)" 6
   check list.checked "$(value list.checked)" 101

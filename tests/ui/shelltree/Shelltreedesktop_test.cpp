@@ -140,6 +140,15 @@ class ShellTreeDesktop : public ::testing::Test {
   std::wstring OnDisk(const std::wstring& path) const {
     return linux_ + L"\\" + static_cast<wchar_t>(towlower(path[0])) + path.substr(2);
   }
+  // The left tree at one folder, the right one at another, both taking drops. (Not at
+  // My Computer: under Wine it lists the drives that the mount manager knew when the
+  // prefix's services started, which drive letters leased later need not be; the unit
+  // tests root trees at My Computer.)
+  void RootTrees(const std::wstring& leftRoot, const std::wstring& rightRoot) {
+    for (TJamShellTree* tree : {left, right}) tree->SetOleDragDrop(true);
+    ASSERT_TRUE(left->SetRootPath(leftRoot));
+    ASSERT_TRUE(right->SetRootPath(rightRoot));
+  }
   // The node of a path, opened to and scrolled into view.
   TTreeNode* Show(TJamShellTree* tree, const std::wstring& path) {
     TTreeNode* node = tree->FindNode(path, true);
@@ -256,14 +265,9 @@ TEST_F(ShellTreeDesktop, ClicksOnTheBoxAndSpaceTickAndAClickOnTheNameOnlySelects
 }
 
 TEST_F(ShellTreeDesktop, DraggingCopiesToAnotherDriveAndMovesOnTheSameDrive) {
-  for (TJamShellTree* tree : {left, right}) {
-    tree->SetOleDragDrop(true);
-    tree->SetRoot(SF_DRIVES);
-  }
+  RootTrees(OnK(L""), OnL(L""));
   ASSERT_NE(Show(left, OnK(L"src\\c.txt")), nullptr);
   ASSERT_NE(Show(right, OnL(L"dst")), nullptr);
-  ASSERT_NE(Show(right, OnK(L"other")), nullptr);
-  Show(right, OnL(L"dst"));
 
   // To the other drive: a copy.
   Drag(NamePoint(left, Show(left, OnK(L"src\\a.txt"))), NamePoint(right, Show(right, OnL(L"dst"))));
@@ -276,6 +280,8 @@ TEST_F(ShellTreeDesktop, DraggingCopiesToAnotherDriveAndMovesOnTheSameDrive) {
   EXPECT_NE(right->FindNode(OnL(L"dst\\a.txt"), false), nullptr);
 
   // On the same drive: a move, and both trees follow.
+  ASSERT_TRUE(right->SetRootPath(OnK(L"")));
+  ASSERT_NE(Show(right, OnK(L"other")), nullptr);
   Drag(NamePoint(left, Show(left, OnK(L"src\\b.txt"))), NamePoint(right, Show(right, OnK(L"other"))));
   EXPECT_EQ(ReadAll(OnDisk(OnK(L"other\\b.txt"))), "contents of b.txt");
   EXPECT_EQ(ReadAll(OnDisk(OnK(L"src\\b.txt"))), "<missing>");
@@ -286,17 +292,15 @@ TEST_F(ShellTreeDesktop, DraggingCopiesToAnotherDriveAndMovesOnTheSameDrive) {
   // Onto the folder it already lies in: nothing happens.
   Drag(NamePoint(left, Show(left, OnK(L"src\\c.txt"))), NamePoint(left, Show(left, OnK(L"src"))));
   EXPECT_EQ(ReadAll(OnDisk(OnK(L"src\\c.txt"))), "contents of c.txt");
-  // A drive is not dragged.
+  // A drive (here the left tree's top) is not dragged.
+  ASSERT_TRUE(right->SetRootPath(OnL(L"")));
   Drag(NamePoint(left, Show(left, OnK(L""))), NamePoint(right, Show(right, OnL(L"dst"))));
   EXPECT_EQ(ReadAll(OnDisk(OnL(L"dst\\src\\c.txt"))), "<missing>");
 }
 
 TEST_F(ShellTreeDesktop, ADropOntoANameAlreadyThereAsksTheShellsQuestion) {
   ASSERT_TRUE(WriteAll(OnL(L"dst\\a.txt"), "older a.txt, kept"));
-  for (TJamShellTree* tree : {left, right}) {
-    tree->SetOleDragDrop(true);
-    tree->SetRoot(SF_DRIVES);
-  }
+  RootTrees(OnK(L""), OnL(L""));
   ASSERT_NE(Show(left, OnK(L"src\\a.txt")), nullptr);
   ASSERT_NE(Show(right, OnL(L"dst")), nullptr);
   std::wstring question;

@@ -10,10 +10,7 @@
 # system locale; names in other scripts may show as empty boxes, as on a Windows
 # without support for those scripts).
 # Usage: shelltree_shots.sh SHOTS.exe OUTPUT_FOLDER
-set -uo pipefail
-shots_exe=$1
-shots=$2
-source "$(dirname "$0")/../../common/sweep_common.sh"
+source "$(dirname "$0")/../../support/shots.sh"
 source "$top/tests/backup/drives.sh"
 trap 'release_drives; cleanup' EXIT
 lease_drives 2 || exit 1
@@ -33,8 +30,6 @@ for root, items in tree.items():
         if not item.endswith("/"):
             open(path, "w").write("x")
 PY
-prepare_shots "$shots"
-
 # crop FILE X Y W H OUT
 crop() { convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"; }
 # differ A B: the number of pixels in which two pictures differ.
@@ -44,28 +39,7 @@ while IFS='|' read -r lang locale own; do
   [ -z "$lang" ] && continue
   item=$lang
   need_locale "$locale" || continue
-  report="$shots/shelltree-$lang.txt"
-  ready="$shots/shelltree-$lang.ready"
-  LC_ALL=$locale "$top/scripts/wine-run.sh" "$shots_exe" "$(winepath -w "$shots")" "shelltree-$lang" >"$report" &
-  pid=$!
-  for _ in $(seq 600); do
-    [ -f "$ready" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -f "$ready" ]; then
-    check shown no yes
-    wait $pid
-    continue
-  fi
-  out=$(tr -d '\r' <"$report")
-  png="$shots/shelltree-$lang.png"
-  import -window root "$work/screen.png"
-  IFS=, read -r wx wy ww wh <<<"$(value window)"
-  convert "$work/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$png"
-  rm -f "$ready"
-  wait $pid
-  check exit "$?" 0
+  take_shot "shelltree-$lang" "$locale" || continue
   # 0 unticked, 1 ticked, 2 partly ticked.
   check state.documents "$(value state.documents)" 1
   check state.japanese "$(value state.japanese)" 2

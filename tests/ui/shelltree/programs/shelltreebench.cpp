@@ -110,7 +110,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   top->Expand();
   const double expanded = Now() - t;
   Settle(plain);
-  printf("plaintree=%.1f (insert %.1f, open %.1f)\n", Now() - t, inserted, expanded - inserted);
+  printf("plaintree=%.1f (added %.1f, opened %.1f)\n", Now() - t, inserted, expanded - inserted);
   fflush(stdout);
   LocalFree(argv);
   return 0;
