@@ -14,6 +14,10 @@ source "$(dirname "$0")/../../support/shots.sh"
 source "$top/tests/backup/drives.sh"
 trap 'release_drives; cleanup' EXIT
 lease_drives 2 || exit 1
+# The private prefix starts again: My Computer lists the drives that Wine's mount
+# manager found when the prefix's services started, and these letters came after.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
 k=${ORVU_DRIVES:0:1} l=${ORVU_DRIVES:1:1}
 python3 - "$ORVU_DRIVE_WORK/$k" "$ORVU_DRIVE_WORK/$l" <<'PY'
 import os, sys
