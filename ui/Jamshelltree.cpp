@@ -81,6 +81,19 @@ POINT PointOf(LPARAM lp) {
   return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lp))), static_cast<short>(HIWORD(static_cast<DWORD>(lp)))};
 }
 
+// While it lives, a drive without a medium (a floppy, a CD drive) fails a listing
+// instead of having the system ask the user to insert one.
+class TCriticalErrorsQuiet {
+ public:
+  TCriticalErrorsQuiet() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) { SetErrorMode(old_ | SEM_FAILCRITICALERRORS); }
+  ~TCriticalErrorsQuiet() { SetErrorMode(old_); }
+  TCriticalErrorsQuiet(const TCriticalErrorsQuiet&) = delete;
+  TCriticalErrorsQuiet& operator=(const TCriticalErrorsQuiet&) = delete;
+
+ private:
+  UINT old_;
+};
+
 bool IsDots(const wchar_t* name) { return name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])); }
 
 // A child found by a listing, before it becomes a node.
@@ -362,6 +375,7 @@ bool TJamShellTree::ListChildren(TTreeNode* node, std::vector<std::pair<std::wst
   std::vector<TListedItem> found;
   bool complete = true;
   if (!parent->Namespace()) {
+    TCriticalErrorsQuiet quiet;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(JoinPath(parent->path, L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
@@ -426,7 +440,10 @@ bool TJamShellTree::ListChildren(TTreeNode* node, std::vector<std::pair<std::wst
 // Whether an unlisted folder would show children, for its expand button.
 bool TJamShellTree::ProbeChildren(TShellNode* info) {
   if (!info->folder) return false;
-  if (info->Namespace()) return true;
+  // A drive gets its button unread: showing My Computer must not spin up a floppy or
+  // a CD drive, or wait for a network drive.
+  if (info->Namespace() || ParentPath(info->path).empty()) return true;
+  TCriticalErrorsQuiet quiet;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(JoinPath(info->path, L"*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;

@@ -3,7 +3,8 @@
 // Computer, SF_DRIVES) or at a file-system folder, or at nothing. The root node is
 // opened when the tree is rooted; every other folder lists its children only when it is
 // opened, and its icon and expand button are looked up only when the view draws it, so
-// that a folder of many thousand entries opens at once. Folders come before files, each
+// that a folder of many thousand entries opens at once (a drive's button is shown
+// without reading the drive). A drive without a medium fails quietly. Folders come before files, each
 // in name order; the items of a special folder keep the shell's order.
 //
 // What the tree shows: with FileSystemOnly only file-system items and their ancestors
