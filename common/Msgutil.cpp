@@ -97,3 +97,9 @@ const wchar_t* WFormatStrByte(const wchar_t* format, const wchar_t* text, int8_t
   if (!format || f.Lost() || a.Lost()) return nullptr;
   return FormatScratchW(f.Text(), a.Text(), static_cast<int>(value));
 }
+
+const wchar_t* WFormatStrIntInt(const wchar_t* format, const wchar_t* text, uint32_t value1, uint32_t value2) {
+  clFormatArg f(format), a(text);
+  if (!format || f.Lost() || a.Lost()) return nullptr;
+  return FormatScratchW(f.Text(), a.Text(), static_cast<unsigned long>(value1), static_cast<unsigned long>(value2));
+}

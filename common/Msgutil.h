@@ -48,3 +48,5 @@ const wchar_t* WFormatInt(const wchar_t* format, int32_t value);
 // value is passed as a sign-extended integer: "%s (%i)" count-downs, "%s - (%C:)"
 // drive letters.
 const wchar_t* WFormatStrByte(const wchar_t* format, const wchar_t* text, int8_t value);
+// A text and two unsigned 32-bit values ("%s %lu / %lu": the verify's cluster count).
+const wchar_t* WFormatStrIntInt(const wchar_t* format, const wchar_t* text, uint32_t value1, uint32_t value2);

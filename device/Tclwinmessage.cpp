@@ -133,7 +133,7 @@ LRESULT TclWinMessage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   } else if (msg == WM_DEVICECHANGE) {
     HandleDeviceChange(message);
   }
-  if (own) return message.Result;
+  if (own || message.Answered) return message.Result;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 

@@ -14,7 +14,8 @@
 // The window is top-level (not message-only) because Windows sends volume and
 // device-node broadcasts to top-level windows only, and ANSI so that interface
 // broadcasts carry 8-bit names. Messages it does not handle itself go to the default
-// window procedure, so it never refuses the end of the session.
+// window procedure unless the raw-message callback answered them, so it refuses the end
+// of the session only when its owner says so.
 #pragma once
 
 #include <windows.h>
@@ -25,12 +26,16 @@
 #include "ui/Closure.h"
 #include "ui/Component.h"
 
-// A window message as the callbacks see it; Result is what the window answers.
+// A window message as the callbacks see it; Result is what the window answers. A
+// callback that gives the answer of a message the window does not handle itself sets
+// Answered too: the window then answers Result instead of the default answer (a run
+// in progress refuses the end of the session that way).
 struct TMessageRecord {
   UINT Msg;
   WPARAM WParam;
   LPARAM LParam;
   LRESULT Result;
+  bool Answered = false;
 };
 
 // Device event codes and kinds of the event value.

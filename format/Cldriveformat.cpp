@@ -50,7 +50,16 @@ bool clDriveFormat::ReadRegion(uint64_t sector, void* buffer, uint32_t count) {
 }
 
 bool clDriveFormat::WriteRegion(uint64_t sector, const void* buffer, uint32_t count) {
-  return disk_->WriteDiskSectors(start_ + sector, buffer, count);
+  if (!disk_->WriteDiskSectors(start_ + sector, buffer, count)) return false;
+  written_ = true;
+  return true;
+}
+
+// The old boot sector goes first: a format cut short then leaves no boot sector that
+// describes a file system over tables that are already empty.
+int clDriveFormat::ClearBootSector() {
+  const uint8_t zero[kFatSectorSize] = {};
+  return WriteRegion(0, zero, 1) ? kFormatOk : kFormatWriteFailed;
 }
 
 bool clDriveFormat::VerifySectors(uint64_t sector, uint32_t count) {
@@ -149,6 +158,7 @@ int clDriveFormat::PrepareFat16() {
 // ---- Formatting ----
 
 int clDriveFormat::RunDriveFormat(const char* label, uint32_t serial) {
+  written_ = false;
   if (!HasTarget()) return kFormatNotPrepared;
   int rc = kFormatNotPrepared;
   if (kind_ == kFormatKindFat16) {
@@ -170,7 +180,8 @@ int clDriveFormat::FormatFat32(const char* label, uint32_t serial) {
   int rc = AllocWorkBuffer();
   if (rc != kFormatOk) return rc;
   SetBootVolumeLabel(&reinterpret_cast<Fat32BootSector*>(boot_)->tail, label);
-  rc = InitFatTables(kFat32Head, sizeof(kFat32Head));
+  rc = ClearBootSector();
+  if (rc == kFormatOk) rc = InitFatTables(kFat32Head, sizeof(kFat32Head));
   if (rc == kFormatOk) rc = AllocFat32RootCluster(label);
   if (rc == kFormatOk) rc = WriteFat32BootSectors(serial);
   return rc;
@@ -181,7 +192,8 @@ int clDriveFormat::FormatFat16(const char* label, uint32_t serial) {
   int rc = AllocWorkBuffer();
   if (rc != kFormatOk) return rc;
   SetBootVolumeLabel(&reinterpret_cast<Fat16BootSector*>(boot_)->tail, label);
-  rc = InitFatTables(kFat16Head, sizeof(kFat16Head));
+  rc = ClearBootSector();
+  if (rc == kFormatOk) rc = InitFatTables(kFat16Head, sizeof(kFat16Head));
   if (rc == kFormatOk) rc = WriteDirArea(reserved_ + 2ull * fatSectors_, rootDirSectors_, label);
   if (rc == kFormatOk) rc = WriteFat16BootSector(serial);
   return rc;

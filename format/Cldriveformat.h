@@ -10,6 +10,10 @@
 // FAT16 with a 32-bit sector count. A region whose start or count needs more than 32
 // bits cannot be described by a boot sector and is refused.
 //
+// A format first writes a zero sector over the old boot sector, so that a format cut
+// short (a cancel, a failing write, a disk pulled out) never leaves the old boot sector
+// describing a file system over FATs that are already empty.
+//
 // Sector numbers are relative to the region. On-disk layout of a FAT32 (R reserved
 // sectors, two FATs of F sectors, clusters of S sectors from sector R + 2F): boot sector
 // at 0 and its copy at 6, FSInfo at 1, FATs at R and R + F, the root directory in the
@@ -78,6 +82,9 @@ class clDriveFormat {
   // Formats with the prepared kind; 3001 without a target or before a prepare. The
   // disk's handles are closed afterwards, whatever the result.
   int RunDriveFormat(const char* label, uint32_t serial);
+  // Whether the last RunDriveFormat wrote any sector (its first write clears the old
+  // boot sector); a format that wrote nothing left the region as it was.
+  bool Written() const { return written_; }
 
   uint8_t Kind() const { return kind_; }
   uint32_t ReservedSectors() const { return reserved_; }        // R
@@ -122,6 +129,7 @@ class clDriveFormat {
   bool ReadRegion(uint64_t sector, void* buffer, uint32_t count);
   bool WriteRegion(uint64_t sector, const void* buffer, uint32_t count);
 
+  int ClearBootSector();
   int WriteZeroSectors(uint64_t start, uint64_t count);
   // The heads of both FATs (the two reserved entries), then the rest of them zeroed.
   int InitFatTables(const uint8_t* head, uint32_t headBytes);
@@ -147,4 +155,5 @@ class clDriveFormat {
   uint32_t rootCluster_ = 0;
   uint64_t freeSectors_ = 0;
   uint64_t badSectors_ = 0;
+  bool written_ = false;
 };

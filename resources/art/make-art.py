@@ -107,6 +107,50 @@ def warning_question_icon():
     return triangle(AMBER) + question_mark(16, 10.5, AMBER_MARK, 2.6)
 
 
+def banner_background(width, height):
+    # A white-to-lavender band, one stripe per pixel row, with a purple rule at the foot.
+    mvg = ""
+    top, bottom = (255, 255, 255), (0xE4, 0xDD, 0xF0)
+    for y in range(height):
+        t = y / max(1, height - 1)
+        r, g, b = (round(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
+        mvg += f"fill #{r:02X}{g:02X}{b:02X} stroke none rectangle 0,{y} {width},{y + 1} "
+    return mvg + f"fill {PURPLE_DARK} stroke none rectangle 0,{height - 3} {width},{height} "
+
+
+def drive_icon(x, y):
+    # An external disk seen from the front: a rounded case, its slot and its light.
+    return (rounded_box(x, y, x + 58, y + 40, 6, "white", PURPLE_DARK, 2.2)
+            + rounded_box(x + 6, y + 7, x + 52, y + 26, 3, PURPLE_LIGHT, PURPLE, 1.2)
+            + line(x + 10, y + 33, x + 34, y + 33, DISABLED_LINE, 2.0)
+            + disc(x + 47, y + 33, 2.6, "#3FB950"))
+
+
+def fat_tables(x, y):
+    # Two tables of cells, the first cells taken: the file allocation tables just laid.
+    mvg = ""
+    for row, filled in ((0, 3), (1, 3)):
+        for col in range(6):
+            fill = PURPLE if col < filled else "white"
+            mvg += rounded_box(x + col * 17, y + row * 17, x + col * 17 + 13, y + row * 17 + 13, 2, fill,
+                               PURPLE_DARK, 1.2)
+    return mvg
+
+
+def format_main_banner():
+    return banner_background(314, 75) + drive_icon(18, 14) + fat_tables(130, 17)
+
+
+def format_dialog_banner():
+    # The disk with a sweep over it: its surface being laid anew.
+    mvg = banner_background(314, 75) + drive_icon(18, 14)
+    cx, cy, r = 170, 36, 24
+    mvg += f"fill none stroke {PURPLE_LIGHT} stroke-width 5 circle {cx},{cy} {cx + r},{cy} "
+    arc = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a))) for a in range(-90, 121, 6)]
+    mvg += polyline([(round(x, 2), round(y, 2)) for x, y in arc], PURPLE_DARK, 5)
+    return mvg + polyline([(cx - 10, cy), (cx - 3, cy + 8), (cx + 11, cy - 8)], PURPLE_DARK, 4.5)
+
+
 def solid(colour):
     return f"fill {colour} stroke none rectangle 0,0 1000,1000 "
 
@@ -124,6 +168,9 @@ PICTURES = [
     (21192, "msg-error", "common", 32, 32, error_icon(), True),
     (21193, "msg-question", "common", 32, 32, question_icon(), True),
     (21194, "msg-warning-question", "common", 32, 32, warning_question_icon(), True),
+    # Gravolt's main window and format dialog: the pictures at their tops.
+    (21390, "format-main", "gravolt", 314, 75, format_main_banner(), False),
+    (21391, "format-dialog", "gravolt", 314, 75, format_dialog_banner(), False),
     # Plain colour blocks that the tests tell apart by their colour.
     (101, "test-red", "test", 40, 20, solid("#FF0000"), False),
     (102, "test-green", "test", 40, 20, solid("#00FF00"), False),

@@ -64,7 +64,7 @@ TEST(DriveFormatFat32, WritesTheLayoutInOrderAndNothingElse) {
   ASSERT_EQ(t.format.PrepareDriveFormat(), 0);
   ASSERT_EQ(t.format.RunDriveFormat(nullptr, 0x12345678), 0);
 
-  Ops expected = {{'W', a + R, 1}, {'W', a + R + F, 1}};
+  Ops expected = {{'W', a, 1}, {'W', a + R, 1}, {'W', a + R + F, 1}};  // the old boot sector first
   AddZeroing(expected, a + R + 1, F - 1);
   AddZeroing(expected, a + R + F + 1, F - 1);
   expected.push_back({'W', a + 1984, 8});                                           // root directory
@@ -112,7 +112,7 @@ TEST(DriveFormatFat16, WritesTheLayoutInOrderAndNothingElse) {
   format.SetTarget(&disk, 63, 65535);
   ASSERT_EQ(format.PrepareDriveFormat(), 0);
   ASSERT_EQ(format.RunDriveFormat("BACKUP     ", 7), 0);
-  Ops expected = {{'W', 63 + 8, 1}, {'W', 63 + 40, 1}};
+  Ops expected = {{'W', 63, 1}, {'W', 63 + 8, 1}, {'W', 63 + 40, 1}};
   AddZeroing(expected, 63 + 9, 31);
   AddZeroing(expected, 63 + 41, 31);
   expected.insert(expected.end(), {{'W', 63 + 72, 1}, {'W', 63 + 73, 31}, {'W', 63, 1}});

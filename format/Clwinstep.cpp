@@ -1,0 +1,3 @@
+#include "format/Clwinstep.h"
+
+void clWinStep::OnUpdate() { OnStepUpdate(this); }
