@@ -163,7 +163,7 @@ TEST(DriveFormatFat32, CancelWhileWritingTheRootMarksNothingBad) {
   EXPECT_EQ(t.Entry(0, 2), 0u);
   EXPECT_EQ(t.Entry(1, 2), 0u);
   EXPECT_EQ(t.format.BadSectors(), 0u);
-  EXPECT_FALSE(t.disk.WasWritten(Fat32Region::kStart)) << "no boot sector";
+  EXPECT_EQ(t.disk.Sector(Fat32Region::kStart), SectorBytes{}) << "the old boot sector cleared, no new one";
   EXPECT_EQ(t.disk.closes, 1);
 }
 

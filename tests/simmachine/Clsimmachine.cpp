@@ -115,6 +115,7 @@ clSimMachine::clSimMachine(System system) : system_(system) {
 }
 
 clSimMachine::~clSimMachine() {
+  if (deferredTimer_) KillTimer(nullptr, deferredTimer_);
   clSimAspi::JoinThreads();
   KernelApiFree();
   Uninstall();
@@ -225,7 +226,7 @@ clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
 }
 
 clSimVolume* clSimMachine::AddVolume(clSimDisk* disk, uint64_t startSector, uint64_t sectorCount, BYTE type,
-                                     char letter) {
+                                     char letter, bool writeEntry) {
   ++volumes_;
   // Volume nodes hang below the volume manager, not below their disk.
   clSimNode* manager = nullptr;
@@ -257,7 +258,7 @@ clSimVolume* clSimMachine::AddVolume(clSimDisk* disk, uint64_t startSector, uint
   // Its entry in the master boot record; a volume at sector 0 is a medium without one.
   if (startSector == 0) {
     volume->partitionNumber = 0;
-  } else {
+  } else if (writeEntry) {
     uint8_t mbr[512];
     disk->ReadImage(0, mbr, 512);
     int slot = 0;

@@ -274,6 +274,10 @@ class clSimEndpoint {
   // DeleteFileA of "\\.\NAME": the driver goes (here: is no longer installed); false
   // when there is nothing to unload.
   virtual bool Unload();
+  // The error an open of the device gets now (a locked volume refuses); 0 lets it open.
+  virtual DWORD OpenRefusal() const { return 0; }
+  // A handle of the device is being closed.
+  virtual void Closing(clSimHandle& handle) {}
 
   const std::string& Name() const { return names.front(); }
 
@@ -348,6 +352,13 @@ class clSimDisk : public clSimEndpoint {
 
   // Sectors whose reads, writes or verifies always fail.
   clSimBadSectors badSectors;
+  // Every layout IOCTL_DISK_SET_DRIVE_LAYOUT accepted, as sent (Clsimlayout.cpp).
+  std::vector<std::vector<uint8_t>> layoutWrites;
+  // Set-layout requests that fail with ERROR_IO_DEVICE before anything is written.
+  int failLayoutWrites = 0;
+  // The partition-table sectors as the chain of the MBR and its extended boot records
+  // gives them, the MBR first; and the first sector of the first extended partition.
+  std::vector<uint64_t> PartitionTableSectors(uint64_t* firstExtended = nullptr);
   // A verify reads the sectors from the image, as a drive reads its media (for timing);
   // otherwise it only checks the range.
   bool verifyReadsImage = false;
@@ -362,6 +373,7 @@ class clSimDisk : public clSimEndpoint {
   BOOL IdePassThrough(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
   BOOL Miniport(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
   BOOL DriveLayout(void* out, DWORD outSize, DWORD* returned);
+  BOOL SetDriveLayout(const void* in, DWORD inSize);
   void LogAta(clSimAtaTransport transport, const IDEREGS& registers, uint8_t driveNumber, DWORD controlCode,
               bool done);
   HANDLE image_ = INVALID_HANDLE_VALUE;
@@ -387,6 +399,17 @@ class clSimVolume : public clSimEndpoint {
   char letter = 0;
   std::string ntDeviceName;  // "\Device\HarddiskVolume4"
   uint64_t freeBytes = 0;
+  // FSCTL_LOCK_VOLUME, FSCTL_UNLOCK_VOLUME and FSCTL_DISMOUNT_VOLUME (Clsimlayout.cpp): a
+  // lock is granted only while no other handle of the volume is open, refuses every
+  // other open while it lasts, and ends with the handle that holds it. A dismount takes
+  // the file system off until the next open.
+  DWORD OpenRefusal() const override;
+  void Closing(clSimHandle& handle) override;
+  BOOL FileSystemControl(clSimHandle& handle, DWORD code);
+  bool Locked() const { return lockedBy != nullptr; }
+  const clSimHandle* lockedBy = nullptr;
+  bool mounted = true;
+  int locks = 0, dismounts = 0;
   // Further extents of a spanned volume (disk number, byte offset, byte length).
   struct Extent {
     DWORD disk;
@@ -552,9 +575,20 @@ class clSimMachine {
   clSimNode* AddUsbDevice(clSimNode* hub, WORD vendorId, WORD productId, const std::string& serial);
   // A disk under a USB device (or any node), with a disk interface and an image file.
   clSimDisk* AddDisk(clSimNode* parent, const clSimDiskSpec& spec = clSimDiskSpec());
-  // A volume on a disk; writes its entry into the next free slot of the disk's MBR.
+  // A volume on a disk; writes its entry into the next free slot of the disk's MBR
+  // unless told otherwise.
   clSimVolume* AddVolume(clSimDisk* disk, uint64_t startSector, uint64_t sectorCount, BYTE type,
-                         char letter);
+                         char letter, bool writeEntry = true);
+  // ---- Partition layouts (Clsimlayout.cpp) ----
+  // After a disk's partition table was rewritten: the volumes whose partition went are
+  // removed, partitions without a volume get one (the letter the mount manager kept for
+  // the disk and offset when it is free, else the first free letter from D:), and the
+  // removal and arrival broadcasts are sent the way Windows sends them: from the message
+  // loop, after the request has returned (DeliverDeferred sends them at once).
+  void PartitionsChanged(clSimDisk* disk);
+  void DeliverDeferred();
+  // The first letter from D: that no drive of the machine uses.
+  char FreeLetter() const;
   // A letter with no volume of the machine behind it.
   void AddLetter(char letter, const clSimLetter& info);
   // ---- USB and HID (Clsimusb.cpp, Clsimhid.cpp) ----
@@ -768,6 +802,11 @@ class clSimMachine {
   std::vector<std::unique_ptr<clSimChip>> chips_;
   // Puts a counting stand-in in front of every counted slot of the seam.
   void CountSeamCalls();
+  // ---- Partition layouts ----
+  static void CALLBACK DeferredTimer(HWND, UINT, UINT_PTR, DWORD);
+  void Defer(std::function<void()> action);
+  std::vector<std::function<void()>> deferred_;
+  UINT_PTR deferredTimer_ = 0;
 };
 
 // ---- Guide ----

@@ -130,6 +130,10 @@ struct clSimSeam {
         return INVALID_HANDLE_VALUE;
       }
     }
+    if (DWORD refusal = target->OpenRefusal()) {
+      SetLastError(refusal);
+      return INVALID_HANDLE_VALUE;
+    }
     if (target->faults.failOpens > 0) {
       --target->faults.failOpens;
       SetLastError(target->faults.error);
@@ -155,6 +159,7 @@ struct clSimSeam {
     }
     clSimHandle* h = Lookup(handle);
     if (!h) return FALSE;
+    h->target->Closing(*h);
     --h->target->openHandles;
     M().handles_.erase(handle);
     return TRUE;

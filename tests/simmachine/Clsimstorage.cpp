@@ -205,6 +205,8 @@ BOOL clSimDisk::Request(clSimHandle& handle, DWORD code, const void* in, DWORD i
     }
     case IOCTL_DISK_GET_DRIVE_LAYOUT:
       return DriveLayout(out, outSize, returned);
+    case IOCTL_DISK_SET_DRIVE_LAYOUT:
+      return SetDriveLayout(in, inSize);
     case IOCTL_SCSI_PASS_THROUGH:
     case IOCTL_SCSI_PASS_THROUGH_DIRECT:
       return PassThrough(handle, code == IOCTL_SCSI_PASS_THROUGH_DIRECT, in, inSize, out, outSize, returned);
@@ -322,6 +324,10 @@ BOOL clSimVolume::Request(clSimHandle& handle, DWORD code, const void* in, DWORD
       }
       return TRUE;
     }
+    case FSCTL_LOCK_VOLUME:
+    case FSCTL_UNLOCK_VOLUME:
+    case FSCTL_DISMOUNT_VOLUME:
+      return FileSystemControl(handle, code);
     case IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS: {
       std::vector<Extent> extents = {{disk->number, startSector * 512, sectorCount * 512}};
       extents.insert(extents.end(), moreExtents.begin(), moreExtents.end());
