@@ -244,44 +244,49 @@ void TFormFormat::SetDisk(clDisk* disk, uint64_t start, uint64_t count) {
   engine_->SetTarget(disk, start, count);
 }
 
-void TFormFormat::ShowForDrive(clDrive* drive) {
-  if (!drive) return;
+bool TFormFormat::BeginShowing(const std::wstring& name) {
+  ReleaseTarget();
   ResetView();
   ApplyLanguage();
-  const char* name = drive->GetDeviceName();
-  LblDriveName->SetCaption(Widen(name));
+  LblDriveName->SetCaption(name);
   engine_ = new (std::nothrow) clDriveFormatVerify;
   if (!engine_) {
     ShowErrorMsg(GetMsg(kMsgAllocFail));
-    return;
+    return false;
   }
-  ShowResolved(ResolveVolumeTarget(drive));
+  return true;
 }
 
-void TFormFormat::ShowForDisk(clDisk* disk) {
-  if (!disk) return;
-  ResetView();
-  ApplyLanguage();
-  LblDriveName->SetCaption(Widen(disk->GetFriendlyName()));
-  engine_ = new (std::nothrow) clDriveFormatVerify;
-  if (!engine_) {
-    ShowErrorMsg(GetMsg(kMsgAllocFail));
-    return;
-  }
+bool TFormFormat::PrepareForDrive(clDrive* drive) {
+  if (!drive || !BeginShowing(Widen(drive->GetDeviceName()))) return false;
+  EnableStart(ResolveVolumeTarget(drive));
+  return true;
+}
+
+bool TFormFormat::PrepareForDisk(clDisk* disk) {
+  if (!disk || !BeginShowing(Widen(disk->GetFriendlyName()))) return false;
   const bool resolved = ResolveWholeDiskTarget(disk);
   partitionIndex_ = -1;
   disk->CloseHandles();
-  ShowResolved(resolved);
+  EnableStart(resolved);
+  return true;
 }
 
-void TFormFormat::ShowResolved(bool resolved) {
-  if (resolved) {
-    if (const wchar_t* capacity = ByteSizeText(regionCount_ * 512)) STextCapcity->SetCaption(capacity);
-    startButton_->OnClick = TNotifyEvent(this, &TFormFormat::StartClick);
-    startButton_->SetButtonEnabled(true);
-  }
-  ShowModal();
+void TFormFormat::ShowForDrive(clDrive* drive) {
+  if (PrepareForDrive(drive)) ShowModal();
   ReleaseTarget();
+}
+
+void TFormFormat::ShowForDisk(clDisk* disk) {
+  if (PrepareForDisk(disk)) ShowModal();
+  ReleaseTarget();
+}
+
+void TFormFormat::EnableStart(bool resolved) {
+  if (!resolved) return;
+  if (const wchar_t* capacity = ByteSizeText(regionCount_ * 512)) STextCapcity->SetCaption(capacity);
+  startButton_->OnClick = TNotifyEvent(this, &TFormFormat::StartClick);
+  startButton_->SetButtonEnabled(true);
 }
 
 bool TFormFormat::ResolveVolumeTarget(clDrive* drive) {
@@ -520,3 +525,5 @@ void TFormFormat::ReleaseTarget() {
   volumeName_.clear();
   if (startButton_) startButton_->OnClick = nullptr;
 }
+
+bool TFormFormat::StartEnabled() const { return startButton_ && startButton_->Enabled() && startButton_->OnClick; }

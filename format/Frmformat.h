@@ -86,6 +86,11 @@ class TFormFormat : public TForm {
   // dialog has closed.
   void ShowForDrive(clDrive* drive);
   void ShowForDisk(clDisk* disk);
+  // A showing without its modal loop: the view reset, the texts, the engine and the
+  // target, Start enabled when the target resolved. False when the dialog cannot be
+  // shown at all (no target object, or no engine: message 20031).
+  bool PrepareForDrive(clDrive* drive);
+  bool PrepareForDisk(clDisk* disk);
 
   void StartClick(TObject* sender);
   void CloseClick(TObject* sender);
@@ -94,6 +99,7 @@ class TFormFormat : public TForm {
   TclLabelButton* StartButton() const { return startButton_; }
   TclLabelButton* CloseButton() const { return closeButton_; }
   bool Running() const { return running_ != 0; }
+  bool StartEnabled() const;
   // Called when a run starts and when it ends (Running tells which).
   TNotifyEvent OnRunningChanged;
 
@@ -115,8 +121,8 @@ class TFormFormat : public TForm {
 
  private:
   void FormClose(TObject* sender, TCloseAction& action);
-  // Shows the dialog modally with the resolved target (Start enabled) or without it.
-  void ShowResolved(bool resolved);
+  bool BeginShowing(const std::wstring& name);
+  void EnableStart(bool resolved);
   void SetRunning(bool running);
   // Locks and dismounts the target volume through a handle of its own; nothing for the
   // whole disk.

@@ -177,11 +177,11 @@ clSimChip* clSimMachine::AddBridgeChip(clSimDisk* disk, clSimChipVariant variant
 }
 
 clSimProductDisk clSimMachine::AddProductDisk(clSimNode* hub, clSimChipVariant variant, const std::string& serial,
-                                              const std::string& letters) {
+                                              const std::string& letters, const clSimDiskSpec& base) {
   clSimProductDisk p;
   p.device = AddUsbDevice(hub, 0x152D, 0x2339, serial);
   p.device->usb.strings = {{1, "JMicron"}, {2, "USB to ATA/ATAPI Bridge"}, {3, serial}};
-  clSimDiskSpec spec;
+  clSimDiskSpec spec = base;
   spec.vendor = "Kelvora ";
   spec.product = "One Touch       ";
   spec.serial = serial;

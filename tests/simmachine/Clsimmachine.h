@@ -691,8 +691,9 @@ class clSimMachine {
   // A whole product disk on the first free port of the hub: the USB device, its disk
   // behind the chip, and one volume of equal size per letter. It is not plugged in:
   // Plug(device) brings it with the broadcasts Windows sends, Unplug(device) pulls it.
+  // The disk's size and image come from the spec (its names are the product's).
   clSimProductDisk AddProductDisk(clSimNode* hub, clSimChipVariant variant, const std::string& serial,
-                                  const std::string& letters);
+                                  const std::string& letters, const clSimDiskSpec& base = clSimDiskSpec());
   // Every call the program made through the seam: the DeviceApi slots, the
   // configuration manager, HID.DLL, ASPI, the loader and the registry (not the clock or
   // the version).
