@@ -341,3 +341,30 @@ TEST(FormatTexts, ByteSizesAndTheVerifyLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole disk's region starts at 63 and must leave at least one sector.
+TEST(FormatWholeDiskSize, NeedsMoreThan63Sectors) {
+  CreateMsgLanguages();
+  clScopedOverride<decltype(SystemApi.MessageBoxW)> box{SystemApi.MessageBoxW, &RecordMessageBox};
+  for (uint64_t sectors : {63ull, 64ull}) {
+    clSimDiskSpec spec;
+    spec.sectorCount = sectors;
+    FormatScene scene("", spec);
+    ASSERT_TRUE(scene.Open());
+    clDisk* disk = nullptr;
+    for (clDevice* d = FirstMapDevice(DiskDriveMap()->Tree(), kKindDisk); d; d = d->Next()) {
+      if (static_cast<clDisk*>(d)->BusKind() == kBusUsb) disk = static_cast<clDisk*>(d);
+    }
+    ASSERT_NE(disk, nullptr);
+    ASSERT_EQ(disk->GetSectorCount(), sectors);
+    TFormFormat dialog(nullptr);
+    ASSERT_TRUE(dialog.CreateButtons());
+    ASSERT_TRUE(dialog.PrepareForDisk(disk));
+    EXPECT_EQ(dialog.StartEnabled(), sectors > 63) << sectors;
+    EXPECT_EQ(dialog.RegionCount(), sectors > 63 ? sectors - 63 : 0);
+  }
+}
+
+}  // namespace
