@@ -77,11 +77,11 @@ TStaticText* NewValueText(TFormFormat* form, int top) {
   return text;
 }
 
-TLabel* NewLabel(TFormFormat* form, int left, int top) {
-  auto* label = new TLabel(form);
-  label->SetTransparent(true);
-  label->SetBounds(left, top, 0, 0);
-  label->SetParent(form);
+// A transparent label in the form's font (CreateTransparentLabel) at a place.
+TLabel* NewLabel(TWinControl* form, int left, int top) {
+  TLabel* label = CreateTransparentLabel(form);
+  label->SetLeft(left);
+  label->SetTop(top);
   return label;
 }
 

@@ -1,5 +1,6 @@
 #include "format/Frmformatmain.h"
 
+#include "common/Formutil.h"
 #include "format/Clformat32pagelist.h"
 #include "ui/Application.h"
 #include "ui/Combobox.h"
@@ -10,11 +11,11 @@ TFormFormatMain* FormFormatMain = nullptr;
 
 namespace {
 
-TLabel* NewLabel(TForm* form, int left, int top) {
-  auto* label = new TLabel(form);
-  label->SetTransparent(true);
-  label->SetBounds(left, top, 0, 0);
-  label->SetParent(form);
+// A transparent label in the form's font (CreateTransparentLabel) at a place.
+TLabel* NewLabel(TWinControl* form, int left, int top) {
+  TLabel* label = CreateTransparentLabel(form);
+  label->SetLeft(left);
+  label->SetTop(top);
   return label;
 }
 
