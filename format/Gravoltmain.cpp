@@ -23,7 +23,8 @@ void ShowExceptionBox(const char* what) {
 bool RaiseRunningInstance() {
   HWND running = FindWindowW(TApplication::kWindowClass, kGravoltTitle);
   if (!running) return false;
-  if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+  // The running program restores itself with its forms.
+  if (IsIconic(running)) SendMessageTimeoutW(running, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
   SetForegroundWindow(running);
   return true;
 }

@@ -89,6 +89,14 @@ LRESULT TApplication::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp) Terminate();
       return 0;
+    case WM_SYSCOMMAND:
+      // A restore asked from outside (a second start of the program) brings the forms
+      // back too.
+      if ((wp & 0xFFF0) == SC_RESTORE) {
+        Restore();
+        return 0;
+      }
+      break;
     case WM_SETFOCUS:
       PostMessageW(handle_, kEnterMessage, 0, 0);
       break;
