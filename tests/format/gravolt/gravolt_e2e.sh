@@ -99,7 +99,7 @@ while IFS='|' read -r lang locale complete whole; do
   done
 done <<'TABLE'
 en|en_US.UTF-8|Format Complete !|Whole Disk
-ja|ja_JP.UTF-8|フォーマットが完了しました！|ディスク全体
+ja|ja_JP.UTF-8|フォーマットが完了しました。|ディスク全体
 de|de_CH.UTF-8|Formatierung abgeschlossen!|Gesamter Datenträger
 th|th_TH.UTF-8|ฟอร์แมตเสร็จสมบูรณ์!|ทั้งดิสก์
 TABLE
