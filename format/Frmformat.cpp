@@ -228,6 +228,8 @@ void TFormFormat::ApplyLanguage() {
   }
   LblFormatDrive->SetCaption(TextOf(kMsgFormatDrive));
   LblDriveName->SetLeft(LblFormatDrive->Left() + LblFormatDrive->Width() + 16);
+  // A long disk name wraps inside the dialog instead of running past its edge.
+  LblDriveName->SetMaxWidth(ClientWidth() - LblDriveName->Left() - 8);
   LblWarning->SetCaption(TextOf(kMsgWarning));
   if (closeButton_) closeButton_->SetCaption(TextOf(kMsgClose));
   if (startButton_) startButton_->SetCaption(TextOf(kMsgStart));
