@@ -153,12 +153,13 @@ expect_result 0
 fatimage check "$image" --start $start --count $count --root 3 --bad 2 $patterned
 oracles "$image" $start $count 2
 
-# A write fails while the first FAT is zeroed (its second chunk, region sectors 97-160).
+# A write fails while the first FAT is zeroed (its second chunk, region sectors 97-160);
+# the old boot sector (region sector 0) was cleared first.
 sim_image zeroing
 format "$image" $count --sim --start $start --fail-write 132
 expect_result 3005
 # shellcheck disable=SC2046
-fatimage changed "$image" $patterned $(changed 32 65) $(changed 1008 1)
+fatimage changed "$image" $patterned $(changed 0 1) $(changed 32 65) $(changed 1008 1)
 
 # The FSInfo read fails: everything but FSInfo is written.
 sim_image fsinfo
@@ -167,12 +168,13 @@ expect_result 3004
 # shellcheck disable=SC2046
 fatimage changed "$image" $patterned $(changed 0 1) $(changed 6 1) $(changed 32 1952) $(changed 1984 8)
 
-# Cancel after three zeroing chunks: both FAT heads and 3 x 64 sectors of FAT 1.
+# Cancel after three zeroing chunks: the old boot sector cleared, both FAT heads and
+# 3 x 64 sectors of FAT 1.
 sim_image cancel
 format "$image" $count --sim --start $start --cancel-after-chunks 3
 expect_result 3006
 # shellcheck disable=SC2046
-fatimage changed "$image" $patterned $(changed 32 $((1 + 192))) $(changed 1008 1)
+fatimage changed "$image" $patterned $(changed 0 1) $(changed 32 $((1 + 192))) $(changed 1008 1)
 
 # The verify fails on clusters 5 and 9: bad in both FATs, the rest verified.
 sim_image verify
