@@ -85,6 +85,18 @@ TLabel* NewLabel(TWinControl* form, int left, int top) {
   return label;
 }
 
+// The caption of a value row: a box that ends where the value box begins, so that a
+// long caption ("Fehlerhafter Speicher") wraps onto a second line instead of running
+// under the value; a one-line caption stays centred on the value box.
+TLabel* NewRowLabel(TWinControl* form, int valueTop) {
+  TLabel* label = CreateTransparentLabel(form);
+  label->SetAutoSize(false);
+  label->SetWordWrap(true);
+  label->SetLayout(tlCenter);
+  label->SetBounds(16, valueTop - 8, 108, 32);
+  return label;
+}
+
 uint64_t Sectors(const LARGE_INTEGER& bytes) { return static_cast<uint64_t>(bytes.QuadPart) / 512; }
 
 }  // namespace
@@ -150,15 +162,15 @@ TFormFormat::TFormFormat(TComponent* owner) : TForm(owner) {
   LblWarning->Font()->SetStyle(fsBold);
   LblWarning->SetParent(this);
 
-  LblBad = NewLabel(this, 16, 192);
+  LblBad = NewRowLabel(this, 192);
   STextBad = NewValueText(this, 192);
-  LblFree = NewLabel(this, 16, 224);
+  LblFree = NewRowLabel(this, 224);
   STextFree = NewValueText(this, 224);
   Bevel1 = new TBevel(this);
   Bevel1->SetShape(bsTopLine);
   Bevel1->SetBounds(16, 248, 281, 2);
   Bevel1->SetParent(this);
-  LblCapacity = NewLabel(this, 16, 264);
+  LblCapacity = NewRowLabel(this, 264);
   STextCapcity = NewValueText(this, 264);
   LblCluster = NewLabel(this, 19, 288);
 
