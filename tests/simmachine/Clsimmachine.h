@@ -708,6 +708,10 @@ class clSimMachine {
   int LoadedLibraries(const std::string& name) const;
   int badHandleCalls = 0;  // calls with a handle or set the machine never gave out
   int OpenEvents() const { return static_cast<int>(events_.size()); }
+  // Every DeviceIoControl received, unless keepRequests is off: a program run through a
+  // whole-disk verify sends hundreds of thousands, and freeing so many blocks at the end
+  // takes Wine's checking heap more than a minute.
+  bool keepRequests = true;
   std::vector<clSimRequest> requests;
   std::vector<clSimTransfer> transfers;
   std::vector<clSimScsiRecord> scsiCommands;

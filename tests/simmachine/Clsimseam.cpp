@@ -169,12 +169,14 @@ struct clSimSeam {
                                      DWORD outSize, LPDWORD returned, LPOVERLAPPED overlapped) {
     clSimHandle* h = Lookup(handle);
     if (!h) return FALSE;
-    clSimRequest r;
-    r.device = h->target->Name();
-    r.code = code;
-    if (in && inSize) r.input.assign(static_cast<uint8_t*>(in), static_cast<uint8_t*>(in) + inSize);
-    r.outputSize = outSize;
-    M().requests.push_back(r);
+    if (M().keepRequests) {
+      clSimRequest r;
+      r.device = h->target->Name();
+      r.code = code;
+      if (in && inSize) r.input.assign(static_cast<uint8_t*>(in), static_cast<uint8_t*>(in) + inSize);
+      r.outputSize = outSize;
+      M().requests.push_back(r);
+    }
     if (!returned && !overlapped) return Fail(ERROR_INVALID_PARAMETER);
     DWORD ignored = 0;
     if (!returned) returned = &ignored;

@@ -192,6 +192,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   folder = argv[2];
 
   clSimMachine machine;
+  // A verify of every cluster sends one request each; nothing here reads them back.
+  machine.keepRequests = false;
   // The program's clock runs: the device window's quiet second and the progress display.
   SystemApi.GetTickCount = &::GetTickCount;
   clSimDisk* internal = machine.AddDisk(nullptr);
