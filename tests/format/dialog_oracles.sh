@@ -8,18 +8,9 @@
 # partition is cut out of the image, fsck.fat -n exits 0 on it, mtools writes a file to
 # it and reads it back equal, and fsck.fat is clean again.
 set -euo pipefail
-program=$1
-images=$2
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-rm -rf "$images"
-mkdir -p "$images"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export MTOOLS_SKIP_CHECK=0 MTOOLS_NO_VFAT=0
+source "$(dirname "$0")/oracle_common.sh"
 
 fail() { echo "dialog oracles: $*" >&2; exit 1; }
-windows() { printf 'Z:%s' "${1//\//\\}"; }
 payload=$work/payload.bin
 head -c 200000 /dev/urandom > "$payload"
 

@@ -10,18 +10,9 @@
 # keep the pattern they were filled with. Regions that get no layout must stay untouched;
 # a format that stops must have changed exactly the sectors written before the stop.
 set -euo pipefail
-program=$1
-images=$2
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-rm -rf "$images"
-mkdir -p "$images"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export MTOOLS_SKIP_CHECK=0 MTOOLS_NO_VFAT=0
+source "$(dirname "$0")/oracle_common.sh"
 
 fail() { echo "oracles: $*" >&2; exit 1; }
-windows() { printf 'Z:%s' "${1//\//\\}"; }
 fatimage() { python3 "$here/fatimage.py" "$@"; }
 # A fresh sparse image of the given sectors.
 new_image() { rm -f "$1"; truncate -s $(($2 * 512)) "$1"; }
