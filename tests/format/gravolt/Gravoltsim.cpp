@@ -86,6 +86,15 @@ RECT ShownWindows() {
 void Picture(const char* name, bool wait = true) {
   const std::wstring path = folder + L"\\" + std::wstring(name, name + strlen(name)) + L".ready";
   const RECT r = ShownWindows();
+  // Paints still pending (a form changed just before a message box came up) are done
+  // now: this thread sleeps while the picture is taken and would not paint them.
+  for (TForm* form : {static_cast<TForm*>(FormFormatMain), static_cast<TForm*>(FormFormat),
+                      static_cast<TForm*>(FormMsgDialog)}) {
+    if (form && form->HandleAllocated()) {
+      RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+  }
+  GdiFlush();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   char text[64];
