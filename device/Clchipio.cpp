@@ -18,18 +18,18 @@ const clChipPin* clChipIo::Pin(int index) const {
 
 clChipPin* clChipIo::MutablePin(int index) { return const_cast<clChipPin*>(Pin(index)); }
 
-uint16_t clChipIo::ConfigureInputPin(const char* spec) {
-  if (!spec || static_cast<int>(strlen(spec)) != pinNameLength_) return 0;
-  const int index = FindPin(spec);
+uint16_t clChipIo::ConfigureInputPin(const char* pinSetting) {
+  if (!pinSetting || static_cast<int>(strlen(pinSetting)) != pinNameLength_) return 0;
+  const int index = FindPin(pinSetting);
   clChipPin* pin = MutablePin(index);
   if (!pin) return 0;
   pin->state = kPinInput;
   return static_cast<uint16_t>(1u << (index - 1));
 }
 
-uint16_t clChipIo::ConfigureOutputPin(const char* spec) {
-  if (!spec || static_cast<int>(strlen(spec)) != pinNameLength_) return 0;
-  clChipPin* pin = MutablePin(FindPin(spec));
+uint16_t clChipIo::ConfigureOutputPin(const char* pinSetting) {
+  if (!pinSetting || static_cast<int>(strlen(pinSetting)) != pinNameLength_) return 0;
+  clChipPin* pin = MutablePin(FindPin(pinSetting));
   if (!pin) return 0;
   pin->state = kPinOutput;
   return pin->mask;
@@ -108,9 +108,9 @@ void clChipIo::ApplyBindings() {
   DisableKeys();
 }
 
-void BindButtonKey(clChipIo* chip, const char* spec) {
+void BindButtonKey(clChipIo* chip, const char* pinSetting) {
   if (!chip) return;
-  const uint16_t key = chip->ConfigureInputPin(spec);
+  const uint16_t key = chip->ConfigureInputPin(pinSetting);
   chip->BindKey(key, kKeyFunctionBackup);
   chip->BindKey(static_cast<uint16_t>(key | kLongPressKey), kKeyFunctionSafeRemove);
 }

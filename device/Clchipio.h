@@ -68,13 +68,13 @@ class clChipIo : public clOrvuObjectList {
   virtual const char* GetChipName() { return nullptr; }
   // Makes the pin named by the text (exactly the pin-name length) an input; its key bit,
   // 0 when refused.
-  virtual uint16_t ConfigureInputPin(const char* spec);
+  virtual uint16_t ConfigureInputPin(const char* pinSetting);
   // Hook run after the configuration changed and by the button poller; empty.
   virtual void ApplyConfiguration() {}
   virtual bool IsReady() { return true; }
   // Makes the pin named by the text (exactly the pin-name length) an output; its mask,
   // 0 when refused.
-  virtual uint16_t ConfigureOutputPin(const char* spec);
+  virtual uint16_t ConfigureOutputPin(const char* pinSetting);
   // Keeps its slot; nothing overrides or calls it.
   virtual void Reserved16() {}
   // Pulses the chip's pulse register; false here.
@@ -131,6 +131,6 @@ class clChipIo : public clOrvuObjectList {
   clDisk* ownerDisk_ = nullptr;
 };
 
-// Makes the pin of the spec an input and binds its key to the one-touch backup (short
+// Makes the pin of the pin setting an input and binds its key to the one-touch backup (short
 // press) and its key with kLongPressKey to the safe removal.
-void BindButtonKey(clChipIo* chip, const char* spec);
+void BindButtonKey(clChipIo* chip, const char* pinSetting);

@@ -38,14 +38,14 @@ const char* clUsbChipJm20338::GetChipName() {
   return "JMicron JM20338";
 }
 
-uint16_t clUsbChipJm20338::ConfigureInputPin(const char* spec) {
-  if (!spec) return 0;
-  const size_t length = strlen(spec);
-  const char* suffix = spec + kPinNameLength;
+uint16_t clUsbChipJm20338::ConfigureInputPin(const char* pinSetting) {
+  if (!pinSetting) return 0;
+  const size_t length = strlen(pinSetting);
+  const char* suffix = pinSetting + kPinNameLength;
   const bool low = length == kPinNameLength + strlen(kLowSuffix) && strcmp(suffix, kLowSuffix) == 0;
   const bool high = length == kPinNameLength + strlen(kHighSuffix) && strcmp(suffix, kHighSuffix) == 0;
   if (!low && !high) return 0;
-  const int index = FindPin(spec);
+  const int index = FindPin(pinSetting);
   clChipPin* pin = MutablePin(index);
   if (!pin) return 0;
   pin->state = kPinInput;

@@ -2,7 +2,7 @@
 // "GPIO1", "GPIO2" (input-word bits 0x0001, 0x0002, 0x0004), read with the vendor
 // command of Jmchipfun. The product's one-touch button is on GPIO1, active high.
 //
-// A pin spec names a pin and its active level: "GPIO1_HIGH" (10 characters) or
+// A pin setting names a pin and its active level: "GPIO1_HIGH" (10 characters) or
 // "GPIO1_LOW" (9); anything else is refused. The chip code and revision stay 0 unless
 // Identify is called (admission uses JmIdentify instead).
 #pragma once
@@ -22,8 +22,8 @@ class clUsbChipJm20338 : public clDiskChipIo {
   // "JMicron JM20338 B6" or "JMicron JM20338".
   const char* GetChipName() override;
   // "GPIOn_LOW" or "GPIOn_HIGH": the pin becomes an input, active at 0 (LOW) or at its
-  // mask (HIGH); the key bit 1 << (index - 1), or 0 for a spec that names no pin.
-  uint16_t ConfigureInputPin(const char* spec) override;
+  // mask (HIGH); the key bit 1 << (index - 1), or 0 for a setting that names no pin.
+  uint16_t ConfigureInputPin(const char* pinSetting) override;
 
   // Three pins, all unused, name length 5.
   virtual void InitPins();

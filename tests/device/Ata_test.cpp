@@ -146,14 +146,14 @@ TEST(IdentifyAttempts, ThreeAttemptsThenTheDataKeptBeforeStays) {
 class NtAta : public ::testing::Test {
  protected:
   NtAta() {
-    clSimDiskSpec spec;
-    spec.vendor = "";
-    spec.product = "WDC WD800JB-00JJC0";
-    spec.revision = "05.01C05";
-    spec.serial = "WD-WCAM91234567";
-    spec.busType = 3;  // ATA
-    spec.ata = true;
-    ide = scene.machine.AddDisk(nullptr, spec);
+    clSimDiskProfile profile;
+    profile.vendor = "";
+    profile.product = "WDC WD800JB-00JJC0";
+    profile.revision = "05.01C05";
+    profile.serial = "WD-WCAM91234567";
+    profile.busType = 3;  // ATA
+    profile.ata = true;
+    ide = scene.machine.AddDisk(nullptr, profile);
     // Numbers that a request cannot carry by chance: the SMART request takes the low byte
     // of the disk number, the miniport request the path id of the SCSI address.
     ide->number = 0x105;
@@ -331,11 +331,11 @@ TEST_F(NtAta, MiniportSmartRequestsWithAndWithoutData) {
 }
 
 TEST_F(NtAta, ImplausibleIdentifyDataCostsTheDiskItsAtaChannel) {
-  clSimDiskSpec spec;
-  spec.product = "BROKEN";
-  spec.busType = 3;
-  spec.ata = true;
-  clSimDisk* broken = scene.machine.AddDisk(nullptr, spec);
+  clSimDiskProfile profile;
+  profile.product = "BROKEN";
+  profile.busType = 3;
+  profile.ata = true;
+  clSimDisk* broken = scene.machine.AddDisk(nullptr, profile);
   broken->identify[2 * 30] = 0x7B;
   SimSealIdentify(broken->identify);
   list.Enumerate();

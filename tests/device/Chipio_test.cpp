@@ -1,5 +1,5 @@
 // The bridge chip layer against the simulated machine's JMicron chip: the command blocks
-// of every vendor command, chip identification and admission, pin specs, key bits and
+// of every vendor command, chip identification and admission, pin settings, key bits and
 // key bindings, chip names and the pulse.
 #include <gtest/gtest.h>
 
@@ -269,7 +269,7 @@ TEST_F(ChipTest, BridgeChipOnlyForTheProductsUsbIds) {
 
 struct PinCase {
   const char* what;
-  const char* spec;
+  const char* pinSetting;
   uint16_t key;
   uint16_t active;  // of the pin the key names
 };
@@ -289,12 +289,12 @@ const PinCase kPinCases[] = {
     {"null", nullptr, 0, 0},
 };
 
-class PinSpec : public ::testing::TestWithParam<PinCase> {};
+class PinSetting : public ::testing::TestWithParam<PinCase> {};
 
-TEST_P(PinSpec, MakesThePinAnInputWithItsActiveLevel) {
+TEST_P(PinSetting, MakesThePinAnInputWithItsActiveLevel) {
   const PinCase& c = GetParam();
   clWinUsbChipJm20338 chip;
-  EXPECT_EQ(chip.ConfigureInputPin(c.spec), c.key);
+  EXPECT_EQ(chip.ConfigureInputPin(c.pinSetting), c.key);
   for (int i = 1; i <= chip.PinCount(); ++i) {
     const bool named = c.key == (1u << (i - 1));
     EXPECT_EQ(chip.Pin(i)->state, named ? kPinInput : kPinUnused) << "pin " << i;
@@ -304,7 +304,7 @@ TEST_P(PinSpec, MakesThePinAnInputWithItsActiveLevel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChipSpecs, PinSpec, ::testing::ValuesIn(kPinCases), CaseName<PinCase>);
+INSTANTIATE_TEST_SUITE_P(ChipPinSettings, PinSetting, ::testing::ValuesIn(kPinCases), CaseName<PinCase>);
 
 TEST(ChipPins, TableAndBaseConfiguration) {
   clWinUsbChipJm20338 chip;
@@ -329,7 +329,7 @@ TEST(ChipPins, TableAndBaseConfiguration) {
 
 struct KeysCase {
   const char* what;
-  const char* spec;
+  const char* pinSetting;
   uint16_t word;
   uint16_t keys;
 };
@@ -348,7 +348,7 @@ TEST_P(ChipKeys, AreThePinsAtTheirActiveLevel) {
   ASSERT_NE(disk, nullptr);
   std::unique_ptr<clWinUsbChipJm20338> io(NewJm20338ChipIo(disk));
   ASSERT_NE(io, nullptr);
-  BindButtonKey(io.get(), c.spec);
+  BindButtonKey(io.get(), c.pinSetting);
   io->ApplyBindings();
   chip->pins = static_cast<uint16_t>(c.word & ~0x0002);
   if (c.word & 0x0002) chip->Press(machine.now);  // GPIO1 is the button

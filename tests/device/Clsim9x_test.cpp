@@ -104,7 +104,7 @@ TEST(Sim9x, DriverLoadsWithEveryOpenAndUnloadsWithDeleteFile) {
 
 TEST(Sim9x, EachTransferFormServesItsOwnDisks) {
   SimScene scene(System::WindowsMe);
-  clSimDiskSpec ata;
+  clSimDiskProfile ata;
   ata.busType = 3;
   ata.sectorCount = 4096;
   clSimDisk* ide = scene.machine.AddDisk(nullptr, ata);

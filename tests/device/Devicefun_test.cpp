@@ -183,9 +183,9 @@ TEST_F(ProxyTest, WhileTheProxyIsInUseAFailedAttachIsTheAnswer) {
 class PositionedIo : public ::testing::Test {
  protected:
   PositionedIo() {
-    clSimDiskSpec spec;
-    spec.sectorCount = 0x100000010ull;
-    big = scene.machine.AddDisk(scene.usbB, spec);
+    clSimDiskProfile profile;
+    profile.sectorCount = 0x100000010ull;
+    big = scene.machine.AddDisk(scene.usbB, profile);
     handle = OpenDevice(SimScene::DevicePath(big).c_str());
   }
   ~PositionedIo() override { CloseDevice(handle); }

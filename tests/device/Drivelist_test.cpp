@@ -258,10 +258,10 @@ TEST_F(DriveListTest, FreeBytesFollowTheMediumOfACdromDrive) {
 }
 
 TEST_F(DriveListTest, NewTotalSizeRereadsThePartitionAndTheDisksCapacity) {
-  clSimDiskSpec spec;
-  spec.removable = true;
-  spec.sectorCount = 1000000;
-  clSimDisk* sim = scene.machine.AddDisk(scene.usbB, spec);
+  clSimDiskProfile profile;
+  profile.removable = true;
+  profile.sectorCount = 1000000;
+  clSimDisk* sim = scene.machine.AddDisk(scene.usbB, profile);
   clSimVolume* volume = scene.machine.AddVolume(sim, 2048, 500000, 0x0B, 'K');
   clNtDiskList disks;
   disks.Enumerate();

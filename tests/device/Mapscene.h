@@ -119,11 +119,11 @@ struct MapOwner {
 
 struct MapScene {
   MapScene() {
-    clSimDiskSpec internalSpec;
-    internalSpec.vendor = "ATA     ";
-    internalSpec.product = "ST3250823AS     ";
-    internalSpec.busType = 1;  // SCSI
-    internal = machine.AddDisk(nullptr, internalSpec);
+    clSimDiskProfile internalProfile;
+    internalProfile.vendor = "ATA     ";
+    internalProfile.product = "ST3250823AS     ";
+    internalProfile.busType = 1;  // SCSI
+    internal = machine.AddDisk(nullptr, internalProfile);
     volumeC = machine.AddVolume(internal, 63, 8000000, 0x07, 'C');
     root = machine.AddHostController("Intel(R) 82801DB/DBM USB2 Enhanced Host Controller - 24CD");
     hub = machine.AddHub(root, "Generic USB Hub");

@@ -80,15 +80,15 @@ class NtDiskIdentity : public NtDiskTest, public ::testing::WithParamInterface<I
 
 TEST_P(NtDiskIdentity, DescriptorGivesTextsBusAndRemovableFlag) {
   const IdentityCase& c = GetParam();
-  clSimDiskSpec spec;
-  spec.busType = c.busType;
-  spec.ata = c.ata;
-  spec.vendor = c.vendor;
-  spec.product = c.product;
-  spec.revision = c.revision;
-  spec.removable = c.removable;
+  clSimDiskProfile profile;
+  profile.busType = c.busType;
+  profile.ata = c.ata;
+  profile.vendor = c.vendor;
+  profile.product = c.product;
+  profile.revision = c.revision;
+  profile.removable = c.removable;
   clSimNode* usb = scene.machine.AddUsbDevice(scene.hub, 0x1234, 0x5678, "X1");
-  clSimDisk* sim = scene.machine.AddDisk(c.busType == 7 ? usb : nullptr, spec);
+  clSimDisk* sim = scene.machine.AddDisk(c.busType == 7 ? usb : nullptr, profile);
   clNtDisk* disk = Disk(sim);
   ASSERT_NE(disk, nullptr);
   EXPECT_EQ(disk->BusKind(), c.busKind);
@@ -183,10 +183,10 @@ class NtDiskCapacity : public NtDiskTest, public ::testing::WithParamInterface<C
 
 TEST_P(NtDiskCapacity, SectorCountIsTheLastAddressPlusOneOrUnknown) {
   const CapacityCase& c = GetParam();
-  clSimDiskSpec spec;
-  spec.sectorCount = c.sectors;
+  clSimDiskProfile profile;
+  profile.sectorCount = c.sectors;
   clSimNode* usb = scene.machine.AddUsbDevice(scene.hub, 0x1234, 0x5678, "C1");
-  clSimDisk* sim = scene.machine.AddDisk(usb, spec);
+  clSimDisk* sim = scene.machine.AddDisk(usb, profile);
   sim->blockLength = c.blockLength;
   sim->mediaPresent = c.media;
   if (c.shortAnswer) {
@@ -211,10 +211,10 @@ TEST_P(NtDiskCapacity, SectorCountIsTheLastAddressPlusOneOrUnknown) {
 INSTANTIATE_TEST_SUITE_P(Disks, NtDiskCapacity, ::testing::ValuesIn(kCapacityCases), CaseName<CapacityCase>);
 
 TEST_F(NtDiskTest, RefreshCapacityReadsARemovableDiskAgainAndLeavesAFixedOne) {
-  clSimDiskSpec spec;
-  spec.removable = true;
-  spec.sectorCount = 1000000;
-  clSimDisk* reader = scene.machine.AddDisk(scene.usbB, spec);
+  clSimDiskProfile profile;
+  profile.removable = true;
+  profile.sectorCount = 1000000;
+  clSimDisk* reader = scene.machine.AddDisk(scene.usbB, profile);
   reader->mediaPresent = false;
   clNtDisk* disk = Disk(reader);
   EXPECT_EQ(disk->SectorCount(), 0u);
@@ -271,11 +271,11 @@ TEST_F(NtDiskTest, TransferThatFailsOnceSucceedsOnAFreshHandleWhichStaysOpen) {
 }
 
 TEST_F(NtDiskTest, VerifyAsksTheDiskWithOneRetryAndSplitsWhatExceeds32Bits) {
-  clSimDiskSpec spec;
-  spec.sectorCount = 2ull * kMaxTransferSectors + 1000;  // a sparse image of about 8 GiB
-  clSimDisk* big = scene.machine.AddDisk(scene.usbB, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = 2ull * kMaxTransferSectors + 1000;  // a sparse image of about 8 GiB
+  clSimDisk* big = scene.machine.AddDisk(scene.usbB, profile);
   clNtDisk* disk = Disk(big);
-  ASSERT_EQ(disk->SectorCount(), spec.sectorCount);
+  ASSERT_EQ(disk->SectorCount(), profile.sectorCount);
   const size_t first = scene.machine.requests.size();
   big->faults.failRequests = 1;
   ASSERT_TRUE(disk->VerifySectors(5, kMaxTransferSectors + 20));
@@ -296,7 +296,7 @@ TEST_F(NtDiskTest, VerifyAsksTheDiskWithOneRetryAndSplitsWhatExceeds32Bits) {
   EXPECT_EQ(sent[2].StartingOffset.QuadPart, (5 + static_cast<int64_t>(kMaxTransferSectors)) * 512);
   EXPECT_EQ(sent[2].Length, 20u * 512);
 
-  EXPECT_FALSE(disk->VerifySectors(spec.sectorCount - 1, 2)) << "beyond the end";
+  EXPECT_FALSE(disk->VerifySectors(profile.sectorCount - 1, 2)) << "beyond the end";
   EXPECT_FALSE(VerifyDiskRange(INVALID_HANDLE_VALUE, 0, 1));
 }
 

@@ -16,13 +16,13 @@ struct SimScene {
     volumeA = machine.AddVolume(diskA, 63, 4000000, 0x0C, 'G');
     usbB = machine.AddUsbDevice(hub, 0x152D, 0x2339, "B0002");
     diskB = machine.AddDisk(usbB);
-    clSimDiskSpec internalSpec;
-    internalSpec.vendor = "ATA     ";
-    internalSpec.product = "ST3250823AS     ";
-    internalSpec.revision = "3.03";
-    internalSpec.busType = 1;  // SCSI
-    internalSpec.ata = true;
-    internal = machine.AddDisk(nullptr, internalSpec);
+    clSimDiskProfile internalProfile;
+    internalProfile.vendor = "ATA     ";
+    internalProfile.product = "ST3250823AS     ";
+    internalProfile.revision = "3.03";
+    internalProfile.busType = 1;  // SCSI
+    internalProfile.ata = true;
+    internal = machine.AddDisk(nullptr, internalProfile);
     volumeC = machine.AddVolume(internal, 63, 8000000, 0x07, 'C');
   }
 

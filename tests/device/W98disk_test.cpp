@@ -25,14 +25,14 @@ namespace {
 
 using System = clSimMachine::System;
 
-clSimDiskSpec AtaSpec() {
-  clSimDiskSpec spec;
-  spec.vendor = "ATA     ";
-  spec.product = "ST380011A       ";
-  spec.revision = "3.06";
-  spec.busType = 3;
-  spec.sectorCount = 200000;
-  return spec;
+clSimDiskProfile AtaProfile() {
+  clSimDiskProfile profile;
+  profile.vendor = "ATA     ";
+  profile.product = "ST380011A       ";
+  profile.revision = "3.06";
+  profile.busType = 3;
+  profile.sectorCount = 200000;
+  return profile;
 }
 
 // The requests of one code that the machine received, in order.
@@ -87,9 +87,9 @@ TEST_P(W98DiskListSizing, AsksAgainWithTheSizeTheReplyAnnounces) {
   const ListCase& c = GetParam();
   clSimMachine machine(System::Windows98);
   std::vector<clSimDisk*> sims;
-  clSimDiskSpec spec;
-  spec.sectorCount = 2048;
-  for (int i = 0; i < c.disks; ++i) sims.push_back(machine.AddDisk(nullptr, spec));
+  clSimDiskProfile profile;
+  profile.sectorCount = 2048;
+  for (int i = 0; i < c.disks; ++i) sims.push_back(machine.AddDisk(nullptr, profile));
   uint8_t* list = ListVxdDisks();
   ASSERT_NE(list, nullptr);
   std::vector<DWORD> sizes;
@@ -269,7 +269,7 @@ TEST_P(W98Disks, GeometryFromTheDriver) {
 // ---- Transfers ----
 
 TEST_P(W98Disks, WriteOf130SectorsGoesOutInChunksOf64WithTheirHeaders) {
-  clSimDisk* ide = scene.machine.AddDisk(nullptr, AtaSpec());
+  clSimDisk* ide = scene.machine.AddDisk(nullptr, AtaProfile());
   clW98Disk ata, usb;
   Attach(ata, ide);
   Attach(usb, scene.diskB);
@@ -330,9 +330,9 @@ TEST_P(W98Disks, WriteStopsAtTheFirstChunkThatFails) {
 }
 
 TEST_P(W98Disks, ReadsCheckTheReplyAndSplitLongCounts) {
-  clSimDiskSpec spec = AtaSpec();
-  spec.sectorCount = 80000;
-  clSimDisk* ide = scene.machine.AddDisk(nullptr, spec);
+  clSimDiskProfile profile = AtaProfile();
+  profile.sectorCount = 80000;
+  clSimDisk* ide = scene.machine.AddDisk(nullptr, profile);
   clW98Disk disk;
   Attach(disk, ide);
   const std::vector<uint8_t> data = SectorPattern(8, 9);

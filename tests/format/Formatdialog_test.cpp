@@ -349,9 +349,9 @@ TEST(FormatWholeDiskSize, NeedsMoreThan63Sectors) {
   CreateMsgLanguages();
   clScopedOverride<decltype(SystemApi.MessageBoxW)> box{SystemApi.MessageBoxW, &RecordMessageBox};
   for (uint64_t sectors : {63ull, 64ull}) {
-    clSimDiskSpec spec;
-    spec.sectorCount = sectors;
-    FormatScene scene("", spec);
+    clSimDiskProfile profile;
+    profile.sectorCount = sectors;
+    FormatScene scene("", profile);
     ASSERT_TRUE(scene.Open());
     clDisk* disk = nullptr;
     for (clDevice* d = FirstMapDevice(DiskDriveMap()->Tree(), kKindDisk); d; d = d->Next()) {

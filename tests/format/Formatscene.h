@@ -20,16 +20,16 @@
 #include "tests/simmachine/Clsimmachine.h"
 
 struct FormatScene {
-  explicit FormatScene(const std::string& letters = "GH", const clSimDiskSpec& productSpec = clSimDiskSpec()) {
-    clSimDiskSpec internalSpec;
-    internalSpec.vendor = "ATA     ";
-    internalSpec.product = "ST3250823AS     ";
-    internalSpec.busType = 1;  // SCSI
-    internal = machine.AddDisk(nullptr, internalSpec);
+  explicit FormatScene(const std::string& letters = "GH", const clSimDiskProfile& productProfile = clSimDiskProfile()) {
+    clSimDiskProfile internalProfile;
+    internalProfile.vendor = "ATA     ";
+    internalProfile.product = "ST3250823AS     ";
+    internalProfile.busType = 1;  // SCSI
+    internal = machine.AddDisk(nullptr, internalProfile);
     machine.AddVolume(internal, 63, 8000000, 0x07, 'C');
     clSimNode* root = machine.AddHostController("Intel(R) 82801DB/DBM USB2 Enhanced Host Controller - 24CD");
     hub = machine.AddHub(root, "Generic USB Hub");
-    product = machine.AddProductDisk(hub, clSimChipVariant::Jm20338, "P0001", letters, productSpec);
+    product = machine.AddProductDisk(hub, clSimChipVariant::Jm20338, "P0001", letters, productProfile);
     machine.Plug(product.device);
   }
   ~FormatScene() { FreeDiskDriveMap(); }

@@ -14,9 +14,9 @@ namespace {
 TEST(SimBadSectors, FailEveryTryAndOnlyWhereTheyAre) {
   clSimMachine machine;
   clSimNode* hub = machine.AddHostController("USB host controller");
-  clSimDiskSpec spec;
-  spec.sectorCount = 20000;
-  clSimDisk* sim = machine.AddDisk(machine.AddUsbDevice(hub, 0x152D, 0x2339, "BAD0001"), spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = 20000;
+  clSimDisk* sim = machine.AddDisk(machine.AddUsbDevice(hub, 0x152D, 0x2339, "BAD0001"), profile);
   sim->badSectors.reads = {100};
   sim->badSectors.writes = {200, 201};
   sim->badSectors.verifies = {300};

@@ -81,8 +81,8 @@ TEST_P(SetupListRun, PassesStepsAndResult) {
   list.SetContinueOnError(c.continueOnError);
   list.cancelAt = c.cancelAt;
   std::vector<clScriptItem*> items;
-  for (const auto& spec : c.items) {
-    items.push_back(new clScriptItem(spec.first, spec.second));
+  for (const auto& item : c.items) {
+    items.push_back(new clScriptItem(item.first, item.second));
     list.AddItem(items.back());
   }
   EXPECT_EQ(list.Run(), c.result);

@@ -105,10 +105,10 @@ class MainPageList : public ::testing::Test {
     TestApplication();
     shownTexts.clear();
     CreateMsgLanguages();
-    clSimDiskSpec internalSpec;
-    internalSpec.vendor = "ATA     ";
-    internalSpec.busType = 1;
-    internal = machine.AddDisk(nullptr, internalSpec);
+    clSimDiskProfile internalProfile;
+    internalProfile.vendor = "ATA     ";
+    internalProfile.busType = 1;
+    internal = machine.AddDisk(nullptr, internalProfile);
     machine.AddVolume(internal, 63, 8000000, 0x07, 'C');
     clSimNode* root = machine.AddHostController("USB2 Enhanced Host Controller");
     hub = machine.AddHub(root, "Generic USB Hub");

@@ -177,15 +177,15 @@ clSimChip* clSimMachine::AddBridgeChip(clSimDisk* disk, clSimChipVariant variant
 }
 
 clSimProductDisk clSimMachine::AddProductDisk(clSimNode* hub, clSimChipVariant variant, const std::string& serial,
-                                              const std::string& letters, const clSimDiskSpec& base) {
+                                              const std::string& letters, const clSimDiskProfile& base) {
   clSimProductDisk p;
   p.device = AddUsbDevice(hub, 0x152D, 0x2339, serial);
   p.device->usb.strings = {{1, "JMicron"}, {2, "USB to ATA/ATAPI Bridge"}, {3, serial}};
-  clSimDiskSpec spec = base;
-  spec.vendor = "Kelvora ";
-  spec.product = "One Touch       ";
-  spec.serial = serial;
-  p.disk = AddDisk(p.device, spec);
+  clSimDiskProfile profile = base;
+  profile.vendor = "Kelvora ";
+  profile.product = "One Touch       ";
+  profile.serial = serial;
+  p.disk = AddDisk(p.device, profile);
   p.chip = AddBridgeChip(p.disk, variant);
   const uint64_t first = 63;
   const uint64_t each = letters.empty() ? 0 : (p.disk->SectorCount() - first) / letters.size();

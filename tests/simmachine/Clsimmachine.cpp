@@ -191,34 +191,36 @@ clSimNode* clSimMachine::AddUsbDevice(clSimNode* hub, WORD vendorId, WORD produc
   return device;
 }
 
-clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskSpec& spec) {
+clSimDisk* clSimMachine::AddDisk(clSimNode* parent, const clSimDiskProfile& profile) {
   if (!parent) parent = root_;
   const bool usb = parent->kind == clSimKind::UsbDevice || IsBelow(parent, clSimKind::UsbDevice);
-  const std::string serial = spec.serial.empty() ? "SIMDISK" + std::to_string(disks_) : spec.serial;
-  std::string id = (usb ? "USBSTOR\\DISK&VEN_" : "SCSI\\DISK&VEN_") + IdText(spec.vendor) + "&PROD_" +
-                   IdText(spec.product) + "&REV_" + IdText(spec.revision) + "\\" +
+  const std::string serial = profile.serial.empty() ? "SIMDISK" + std::to_string(disks_) : profile.serial;
+  std::string id = (usb ? "USBSTOR\\DISK&VEN_" : "SCSI\\DISK&VEN_") + IdText(profile.vendor) + "&PROD_" +
+                   IdText(profile.product) + "&REV_" + IdText(profile.revision) + "\\" +
                    (usb ? serial + "&0" : "4&1C2D3E&0&00000" + std::to_string(disks_));
   clSimNode* node = AddNode(parent, clSimKind::Disk, id, "Disk drive");
-  node->friendlyName = Trim(spec.vendor) + " " + Trim(spec.product) + (usb ? " USB Device" : "");
+  node->friendlyName = Trim(profile.vendor) + " " + Trim(profile.product) + (usb ? " USB Device" : "");
   node->driverKey = DriverKey(kClassDisk, disks_);
   AddInterface(node, kSimGuidDisk);
 
   wchar_t file[32];
   swprintf(file, 32, L"\\disk%d.img", disks_);
-  const bool existing = !spec.existingImage.empty();
-  auto disk = std::make_unique<clSimDisk>(*this, spec.sectorCount, existing ? spec.existingImage : folder_ + file,
+  const bool existing = !profile.existingImage.empty();
+  auto disk = std::make_unique<clSimDisk>(*this, profile.sectorCount, existing ? profile.existingImage : folder_ + file,
                                           existing);
   disk->node = node;
   disk->number = static_cast<DWORD>(disks_++);
   disk->names = {node->interfaces[0].path.substr(4), "PhysicalDrive" + std::to_string(disk->number)};
-  disk->vendor = spec.vendor;
-  disk->product = spec.product;
-  disk->revision = spec.revision;
+  disk->vendor = profile.vendor;
+  disk->product = profile.product;
+  disk->revision = profile.revision;
   disk->serial = serial;
-  disk->busType = spec.busType;
-  disk->removable = spec.removable;
-  if (spec.ata) disk->identify = SimIdentifyData(Trim(spec.product), serial, Trim(spec.revision), spec.sectorCount);
-  disk->cylinders = static_cast<DWORD>(spec.sectorCount / (disk->heads * disk->sectorsPerTrack));
+  disk->busType = profile.busType;
+  disk->removable = profile.removable;
+  if (profile.ata) {
+    disk->identify = SimIdentifyData(Trim(profile.product), serial, Trim(profile.revision), profile.sectorCount);
+  }
+  disk->cylinders = static_cast<DWORD>(profile.sectorCount / (disk->heads * disk->sectorsPerTrack));
   disk->targetId = static_cast<UCHAR>(disk->number);
   node->endpoint = disk.get();
   endpoints_.push_back(std::move(disk));

@@ -537,7 +537,7 @@ struct clSimProductDisk {
   std::vector<clSimVolume*> volumes;  // one per letter
 };
 
-struct clSimDiskSpec {
+struct clSimDiskProfile {
   uint64_t sectorCount = 2 * 1024 * 1024;  // 1 GiB
   std::string vendor = "ACME    ";
   std::string product = "USB DISK        ";
@@ -574,7 +574,7 @@ class clSimMachine {
   clSimNode* AddHub(clSimNode* parent, const std::string& name);
   clSimNode* AddUsbDevice(clSimNode* hub, WORD vendorId, WORD productId, const std::string& serial);
   // A disk under a USB device (or any node), with a disk interface and an image file.
-  clSimDisk* AddDisk(clSimNode* parent, const clSimDiskSpec& spec = clSimDiskSpec());
+  clSimDisk* AddDisk(clSimNode* parent, const clSimDiskProfile& profile = clSimDiskProfile());
   // A volume on a disk; writes its entry into the next free slot of the disk's MBR
   // unless told otherwise.
   clSimVolume* AddVolume(clSimDisk* disk, uint64_t startSector, uint64_t sectorCount, BYTE type,
@@ -691,9 +691,9 @@ class clSimMachine {
   // A whole product disk on the first free port of the hub: the USB device, its disk
   // behind the chip, and one volume of equal size per letter. It is not plugged in:
   // Plug(device) brings it with the broadcasts Windows sends, Unplug(device) pulls it.
-  // The disk's size and image come from the spec (its names are the product's).
+  // The disk's size and image come from the profile (its names are the product's).
   clSimProductDisk AddProductDisk(clSimNode* hub, clSimChipVariant variant, const std::string& serial,
-                                  const std::string& letters, const clSimDiskSpec& base = clSimDiskSpec());
+                                  const std::string& letters, const clSimDiskProfile& base = clSimDiskProfile());
   // Every call the program made through the seam: the DeviceApi slots, the
   // configuration manager, HID.DLL, ASPI, the loader and the registry (not the clock or
   // the version).
@@ -826,7 +826,7 @@ class clSimMachine {
 // `attachNames`, and for leaks TotalOpenHandles, OpenDeviceInfoSets, OpenNotifications,
 // OpenEvents, LoadedLibraries and badHandleCalls. clSimHeapLimit (Clsimheaplimit.h)
 // makes large heap blocks fail. A disk can also serve an image file that a script made
-// (clSimDiskSpec::existingImage); the file is kept, so the Linux side can compare it
+// (clSimDiskProfile::existingImage); the file is kept, so the Linux side can compare it
 // (tests/device/ntdisk_io.sh).
 //
 // SCSI (Clsimscsi.cpp): every transport (pass-through in both layouts, buffered and
@@ -841,7 +841,7 @@ class clSimMachine {
 // 64-bit header is expected only on a handle bound by the proxy driver on a machine whose
 // processorArchitecture is AMD64 or IA64 (such a machine reports XP x64, 5.2).
 //
-// ATA (Clsimata.cpp): a disk made with clSimDiskSpec::ata has an ATA drive with IDENTIFY
+// ATA (Clsimata.cpp): a disk made with clSimDiskProfile::ata has an ATA drive with IDENTIFY
 // data (`identify`, built by SimIdentifyData; change words with SimSetIdentifyWord or
 // SimSetIdentifyText and seal again with SimSealIdentify) and SMART data (`smartData`,
 // SimSmartData). An ATA or ATAPI disk answers the SMART drive requests and IDE pass-

@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
   clSimMachine machine;
   clSimNode* hub = machine.AddHostController("USB host controller");
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "IMAGE0002");
-  clSimDiskSpec spec;
-  spec.sectorCount = sectors;
-  spec.existingImage = WidenArgument(argv[1]);
-  clSimDisk* disk = machine.AddDisk(usb, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = sectors;
+  profile.existingImage = WidenArgument(argv[1]);
+  clSimDisk* disk = machine.AddDisk(usb, profile);
   clSimVolume* g = machine.AddVolume(disk, start, length, 0x0C, 'G');
   clSimVolume* h = machine.AddVolume(disk, start + length, 1000, 0x0C, 'H');
   h->faults.failRequests = 2;  // its partition information and extents

@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
   clSimMachine machine;
   clSimNode* hub = machine.AddHostController("USB host controller");
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "IMAGE0001");
-  clSimDiskSpec spec;
-  spec.sectorCount = sectors;
-  spec.existingImage = WidenArgument(argv[1]);
-  clSimDisk* sim = machine.AddDisk(usb, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = sectors;
+  profile.existingImage = WidenArgument(argv[1]);
+  clSimDisk* sim = machine.AddDisk(usb, profile);
 
   int failures = 0;
   {

@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
   clSimMachine machine;
   clSimNode* hub = machine.AddHostController("USB host controller");
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "IMAGE0002");
-  clSimDiskSpec spec;
-  spec.sectorCount = strtoull(argv[2], nullptr, 10);
-  spec.existingImage = image;
-  machine.AddDisk(usb, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = strtoull(argv[2], nullptr, 10);
+  profile.existingImage = image;
+  machine.AddDisk(usb, profile);
 
   int result = 0;
   {

@@ -57,14 +57,14 @@ int main(int argc, char** argv) {
   const std::string out = argv[6];
 
   clSimMachine machine(clSimMachine::System::Windows98);
-  clSimDiskSpec spec;
-  spec.sectorCount = sectors;
-  spec.busType = 3;  // ATA: the driver's IDE form
-  spec.vendor = "ACME    ";
-  spec.product = "IMAGE DISK      ";
-  spec.revision = "2.01";
-  spec.existingImage = WidenArgument(argv[1]);
-  clSimDisk* sim = machine.AddDisk(nullptr, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = sectors;
+  profile.busType = 3;  // ATA: the driver's IDE form
+  profile.vendor = "ACME    ";
+  profile.product = "IMAGE DISK      ";
+  profile.revision = "2.01";
+  profile.existingImage = WidenArgument(argv[1]);
+  clSimDisk* sim = machine.AddDisk(nullptr, profile);
   machine.AddVolume(sim, start, length, 0x0C, 'C');
   clSimDiskVxd& vxd = *machine.DiskVxd();
   CfgMgrLoad();

@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: formatdisk [--drive] [--verify] IMAGE SECTORS\n");
     return 2;
   }
-  clSimDiskSpec spec;
-  spec.existingImage = Wide(args[0]);
-  spec.sectorCount = strtoull(args[1], nullptr, 10);
+  clSimDiskProfile profile;
+  profile.existingImage = Wide(args[0]);
+  profile.sectorCount = strtoull(args[1], nullptr, 10);
   clScopedOverride<decltype(SystemApi.MessageBoxW)> box(SystemApi.MessageBoxW, &QuietMessageBox);
   CreateMsgLanguages();
   int status = 0;
   {
-    FormatScene scene(drive ? "GH" : "", spec);
+    FormatScene scene(drive ? "GH" : "", profile);
     if (!scene.Open()) return 2;
     clDisk* disk = nullptr;
     for (clDevice* d = FirstMapDevice(DiskDriveMap()->Tree(), kKindDisk); d; d = d->Next()) {

@@ -187,10 +187,10 @@ int main(int argc, char** argv) {
   clSimMachine machine;
   clSimNode* hub = machine.AddHostController("USB host controller");
   clSimNode* usb = machine.AddUsbDevice(hub, 0x152D, 0x2339, "FORMAT0001");
-  clSimDiskSpec spec;
-  spec.sectorCount = Uint64FromHalves(info.nFileSizeHigh, info.nFileSizeLow) / 512;
-  spec.existingImage = Wide(o.image);
-  clSimDisk* sim = machine.AddDisk(usb, spec);
+  clSimDiskProfile profile;
+  profile.sectorCount = Uint64FromHalves(info.nFileSizeHigh, info.nFileSizeLow) / 512;
+  profile.existingImage = Wide(o.image);
+  clSimDisk* sim = machine.AddDisk(usb, profile);
   sim->heads = o.heads;
   sim->sectorsPerTrack = o.sectorsPerTrack;
   sim->verifyReadsImage = o.verifyReads;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     clNtDiskList list;
     list.Enumerate();
     auto* disk = static_cast<clNtDisk*>(list.First());
-    if (!disk || disk->SectorCount() != spec.sectorCount) {
+    if (!disk || disk->SectorCount() != profile.sectorCount) {
       fprintf(stderr, "formatregion: the simulated disk was not found\n");
       return 2;
     }
