@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/Clsystemapi.h"
+#include "common/Memutil.h"
 #include "device/Cldeviceapi.h"
 
 namespace {
@@ -65,6 +66,25 @@ bool abandoned = false;
 alignas(8) volatile uint8_t abortRequest[12];
 
 uint8_t* Block() { return const_cast<uint8_t*>(request); }
+
+// The data of every command passes through this buffer of the module's own. A command
+// given up while the adapter still holds it may write its data when it ends at last; it
+// must not write into the caller's memory, which may be gone by then. The buffer keeps
+// its largest size and is only replaced or released while no such command is out.
+uint8_t* transfer = nullptr;
+uint32_t transferSize = 0;
+
+// The transfer buffer with room for size bytes, or null; only while the block is free.
+uint8_t* TransferBuffer(uint32_t size) {
+  if (size > transferSize) {
+    void* bigger = MemAllocZero(size);
+    if (!bigger) return nullptr;
+    MemFree(transfer);
+    transfer = static_cast<uint8_t*>(bigger);
+    transferSize = size;
+  }
+  return transfer;
+}
 
 void PutU32(size_t at, uint32_t value) { memcpy(Block() + at, &value, 4); }
 
@@ -166,10 +186,23 @@ bool Execute(uint8_t adapter, uint8_t target, uint8_t lun, const uint8_t* cdb, u
   memset(Block(), 0, kBlockSize);
   Block()[kCdbLen] = cdbLength;
   const uint32_t requested = buffer ? *length : 0;
-  PutPointer(kBufPointer, buffer);
+  uint8_t* data = nullptr;
+  if (requested) {
+    data = TransferBuffer(requested);
+    if (!data) return false;
+    if (dataIn) {
+      memset(data, 0, requested);
+    } else {
+      memcpy(data, buffer, requested);
+    }
+  }
+  PutPointer(kBufPointer, data);
   PutU32(kBufLen, requested);
   Block()[kFlags] = dataIn ? kFlagDirIn : kFlagDirOut;
-  if (!AspiExecute(adapter, target, lun, cdb, cdbLength)) return false;
+  const bool done = AspiExecute(adapter, target, lun, cdb, cdbLength);
+  // What the adapter wrote reaches the caller, unless the command was given up.
+  if (dataIn && requested && !abandoned) memcpy(const_cast<void*>(buffer), data, requested);
+  if (!done) return false;
   const uint32_t transferred = GetU32(kBufLen);
   *length = transferred < requested ? transferred : requested;
   return true;
@@ -192,6 +225,11 @@ bool LoadAspi() {
 }
 
 void FreeAspi() {
+  if (BlockIsFree()) {
+    MemFree(transfer);
+    transfer = nullptr;
+    transferSize = 0;
+  }
   if (!aspi.module) return;
   if (aspi.event) DeviceApi.CloseHandle(aspi.event);
   SystemApi.FreeLibrary(aspi.module);

@@ -422,7 +422,8 @@ const HungCase kHungCases[] = {
 class AspiHung : public AspiChannel, public ::testing::WithParamInterface<HungCase> {};
 
 // A hung adapter is waited for until the time limit of the system's clock, then the
-// command is aborted and fails; its block stays the adapter's until that command ends.
+// command is aborted and fails; its block stays the adapter's until that command ends,
+// and what it writes then never reaches the caller.
 TEST_P(AspiHung, CommandIsAbandonedAfterTheTimeLimit) {
   const HungCase& c = GetParam();
   scene.machine.aspiCompletion = clSimMachine::AspiCompletion::Hung;
@@ -450,7 +451,11 @@ TEST_P(AspiHung, CommandIsAbandonedAfterTheTimeLimit) {
     EXPECT_FALSE(channel.ExecuteIn(inquiry, 6, buffer, &length));
     EXPECT_EQ(ScsiInquiry(&channel, &shared), nullptr);
     EXPECT_EQ(scene.machine.scsiCommands.size(), 1u);
-    scene.machine.FinishHungAspi(0x02);  // the adapter ends it at last
+    // When the adapter ends it at last, its data lands in memory of the channel's own:
+    // the caller's buffer of the given-up command may be in use for something else.
+    memset(buffer, 0xEE, sizeof(buffer));
+    scene.machine.FinishHungAspi(0x02);
+    for (uint8_t byte : buffer) ASSERT_EQ(byte, 0xEE) << "the late data reached the caller's buffer";
   }
   length = sizeof(buffer);
   ASSERT_TRUE(channel.ExecuteIn(inquiry, 6, buffer, &length));
