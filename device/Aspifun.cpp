@@ -108,11 +108,14 @@ void Bind(F& slot, const char* name) {
 }
 
 // Waits for the pending command; false when it is still pending after the time limit.
+// The status decides, not the notification alone: the late notice of a command given up
+// earlier may arrive while this one is still pending.
 bool WaitForCompletion() {
   const DWORD start = SystemApi.GetTickCount();
   auto expired = [start] { return SystemApi.GetTickCount() - start >= kTimeLimitMs; };
+  auto pending = [] { return request[kStatus] == kStatusPending; };
   if (aspi.event) {
-    while (WaitForSingleObject(aspi.event, 50) != WAIT_OBJECT_0) {
+    while (WaitForSingleObject(aspi.event, 50) != WAIT_OBJECT_0 || pending()) {
       if (expired()) return false;
       Sleep(10);
     }
@@ -120,7 +123,7 @@ bool WaitForCompletion() {
     ResetEvent(aspi.event);
     completed = 1;
   } else {
-    while (!completed) {
+    while (!completed || pending()) {
       if (expired()) return false;
       Sleep(10);
     }

@@ -465,6 +465,42 @@ TEST_P(AspiHung, CommandIsAbandonedAfterTheTimeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, AspiHung, ::testing::ValuesIn(kHungCases), CaseName<HungCase>);
 
+struct LateNoticeCase {
+  const char* what;
+  int failedEvents;  // every event fails: the posting routine tells
+};
+
+const LateNoticeCase kLateNoticeCases[] = {{"event", 0}, {"posting", 1000}};
+
+class AspiLateNotice : public AspiChannel, public ::testing::WithParamInterface<LateNoticeCase> {};
+
+// A command given up on a hung adapter ends at last, but its notification comes only
+// after the next command has gone out: the next command is still waited for, and gets
+// its own data.
+TEST_P(AspiLateNotice, DoesNotEndTheNextCommand) {
+  scene.machine.aspiCompletion = clSimMachine::AspiCompletion::Hung;
+  scene.machine.aspiAbortIgnored = true;
+  scene.machine.failCreateEvents = GetParam().failedEvents;
+  scene.machine.tickStep = 500;
+  const uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+  uint8_t buffer[36];
+  uint32_t length = sizeof(buffer);
+  ASSERT_FALSE(channel.ExecuteIn(inquiry, 6, buffer, &length));
+  scene.machine.tickStep = 0;
+  scene.machine.FinishHungAspi(0x02, true);
+
+  scene.machine.aspiCompletion = clSimMachine::AspiCompletion::Deferred;
+  memset(buffer, 0, sizeof(buffer));
+  length = sizeof(buffer);
+  ASSERT_TRUE(channel.ExecuteIn(inquiry, 6, buffer, &length));
+  EXPECT_EQ(memcmp(buffer + 8, "ACME    ", 8), 0);
+  EXPECT_EQ(scene.machine.scsiCommands.size(), 2u);
+  EXPECT_EQ(scene.machine.scsiCommands.back().aspiFlags & 0x41, GetParam().failedEvents ? 0x01 : 0x40)
+      << "the notification the case is about";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AspiLateNotice, ::testing::ValuesIn(kLateNoticeCases), CaseName<LateNoticeCase>);
+
 // A device that reports more bytes than were asked for: the length stays the one asked
 // for, and nothing lands beyond the caller's buffer.
 TEST_F(AspiChannel, OverReportedLengthIsCutToTheRequest) {

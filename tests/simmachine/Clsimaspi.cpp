@@ -70,6 +70,9 @@ struct Completion {
 
 // Commands of a hung adapter, waiting for an abort or for FinishHungAspi.
 std::vector<std::unique_ptr<Completion>> hung;
+// Commands that ended with their notification still to come, when the next command
+// has gone out.
+std::vector<std::unique_ptr<Completion>> noticesDue;
 
 void Apply(const Completion& c) {
   if (!c.data.empty()) memcpy(c.buffer, c.data.data(), c.data.size());
@@ -81,14 +84,26 @@ void Apply(const Completion& c) {
   *reinterpret_cast<volatile BYTE*>(c.srb + kStatus) = c.status;  // the status last
 }
 
-// Applies the completion and tells the program as its request block asked.
-void CompleteAndNotify(const Completion& c) {
-  Apply(c);
+// Tells the program as its request block asked.
+void Notify(const Completion& c) {
   if (c.flags & kEventNotify) {
     SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c.postProc)));
   } else if (c.flags & kPosting) {
     reinterpret_cast<void(__cdecl*)(void*)>(static_cast<uintptr_t>(c.postProc))(c.srb);
   }
+}
+
+// Applies the completion and tells the program.
+void CompleteAndNotify(const Completion& c) {
+  Apply(c);
+  Notify(c);
+}
+
+// The notifications of commands that ended earlier, late: the next command is out.
+BYTE PendingAfterLateNotices() {
+  for (auto& c : noticesDue) Notify(*c);
+  noticesDue.clear();
+  return kPending;
 }
 
 DWORD WINAPI CompleteLater(void* parameter) {
@@ -164,10 +179,15 @@ DWORD __cdecl clSimAspi::SendASPI32Command(void* request) {
   return Execute(srb);
 }
 
-void clSimAspi::FinishHung(BYTE status) {
+void clSimAspi::FinishHung(BYTE status, bool noticeLater) {
   for (auto& c : hung) {
     c->status = status;
-    CompleteAndNotify(*c);
+    if (noticeLater) {
+      Apply(*c);
+      noticesDue.push_back(std::move(c));
+    } else {
+      CompleteAndNotify(*c);
+    }
   }
   hung.clear();
 }
@@ -238,7 +258,7 @@ BYTE clSimAspi::Execute(BYTE* srb) {
   srb[kStatus] = kPending;
   if (m.aspiCompletion == clSimMachine::AspiCompletion::Hung) {
     hung.emplace_back(c);
-    return kPending;
+    return PendingAfterLateNotices();
   }
   HANDLE thread = CreateThread(nullptr, 0, &CompleteLater, c, 0, nullptr);
   if (!thread) {
@@ -246,7 +266,7 @@ BYTE clSimAspi::Execute(BYTE* srb) {
     return Finish(srb, kError);
   }
   m.aspiThreads_.push_back(thread);
-  return kPending;
+  return PendingAfterLateNotices();
 }
 
 void clSimAspi::JoinThreads() {
@@ -263,4 +283,5 @@ void clSimAspi::JoinThreads() {
     Apply(*c);
   }
   hung.clear();
+  noticesDue.clear();
 }

@@ -15,8 +15,9 @@ struct clSimAspi {
   // Waits for the threads that complete deferred commands and closes them, and ends the
   // commands of a hung adapter as aborted.
   static void JoinThreads();
-  // Ends every command of a hung adapter with the ASPI status.
-  static void FinishHung(BYTE status);
+  // Ends every command of a hung adapter with the ASPI status; with noticeLater, the
+  // event or posting routine is told only after the next command has gone out.
+  static void FinishHung(BYTE status, bool noticeLater);
 
  private:
   static std::vector<clSimDisk*> PresentDisks();

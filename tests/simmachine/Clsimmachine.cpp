@@ -566,4 +566,4 @@ bool clSimMachine::SendVolumeBroadcast(DWORD mask, WPARAM event, WORD flags) {
   return denied;
 }
 
-void clSimMachine::FinishHungAspi(uint8_t status) { clSimAspi::FinishHung(status); }
+void clSimMachine::FinishHungAspi(uint8_t status, bool noticeLater) { clSimAspi::FinishHung(status, noticeLater); }

@@ -637,13 +637,15 @@ class clSimMachine {
   // neither, the status byte alone (polling). Hung: it returns SS_PENDING and the
   // adapter never ends the command by itself; SC_ABORT_SRB naming its block ends it
   // with SS_ABORTED (and its notification), unless aspiAbortIgnored, and
-  // FinishHungAspi ends what is still hung with a status of the test's choice.
+  // FinishHungAspi ends what is still hung with a status of the test's choice; with
+  // noticeLater its notification comes only once the next command has gone out (as a
+  // late notice of an ended command can overtake the next one).
   enum class AspiCompletion { Immediate, Deferred, Hung };
   AspiCompletion aspiCompletion = AspiCompletion::Immediate;
   DWORD aspiDelay = 30;
   bool aspiAbortIgnored = false;
   std::vector<uint32_t> aspiAborts;  // SRB_ToAbort of every SC_ABORT_SRB received
-  void FinishHungAspi(uint8_t status);
+  void FinishHungAspi(uint8_t status, bool noticeLater = false);
 
   // ---- Windows 98 and ME (Clsim9x.h, Clsim9x.cpp). ----
   bool Is9x() const { return system_ == System::Windows98 || system_ == System::WindowsMe; }
