@@ -20,18 +20,17 @@ namespace {
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
+// A text as a string; empty for null (also a folder function's scratch-buffer result
+// when it has none).
 std::string Text(const char* text) { return text ? text : ""; }
-
-// A folder function's scratch-buffer result as a string; empty for none.
-std::string FolderText(const char* folder) { return folder ? folder : ""; }
 
 // The all-users folder on the NT family when it can be found, else the user's.
 std::string AllUsersOrUserFolder(int common, int user) {
   if (IsWindowsNt()) {
-    std::string folder = FolderText(GetSpecialFolderA(common));
+    std::string folder = Text(GetSpecialFolderA(common));
     if (!folder.empty()) return folder;
   }
-  return FolderText(GetSpecialFolderA(user));
+  return Text(GetSpecialFolderA(user));
 }
 
 // "{folder}\{name}.LNK"; empty when the folder is unknown.
@@ -235,12 +234,12 @@ int clWinSetupList::AddUninstallSys(const char* driverName) {
 }
 
 std::string clWinSetupList::GetVxdPath(const char* driverName) {
-  std::string windows = FolderText(GetWindowsDirA());
+  std::string windows = Text(GetWindowsDirA());
   return windows.empty() ? windows : windows + "\\system\\" + Text(driverName) + ".VXD";
 }
 
 std::string clWinSetupList::GetSysPath(const char* driverName) {
-  std::string system = FolderText(GetSystemDirA());
+  std::string system = Text(GetSystemDirA());
   return system.empty() ? system : system + "\\drivers\\" + Text(driverName) + ".SYS";
 }
 
@@ -252,4 +251,4 @@ std::string clWinSetupList::GetProgramsFolder() {
   return AllUsersOrUserFolder(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS);
 }
 
-std::string clWinSetupList::GetStartupFolder() { return FolderText(GetStartupFolderA()); }
+std::string clWinSetupList::GetStartupFolder() { return Text(GetStartupFolderA()); }
