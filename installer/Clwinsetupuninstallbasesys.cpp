@@ -18,8 +18,7 @@ clWinSetupUninstallBaseSys::clWinSetupUninstallBaseSys() { SetTotalSteps(kDone);
 int clWinSetupUninstallBaseSys::DoStep() {
   switch (DoneSteps()) {
     case kCheckInUse:
-      if (DriverName.empty()) return kSetupInitFailed;
-      return StepTo(0, KeepIfShared() ? kStop : kDone);
+      return InUseStep(kStop);
     case kStop:
     case kWaitStop:
     case kDelete: {

@@ -21,6 +21,11 @@ void clWinSetupUninstallService::RemoveRegistry() {
   DeleteProductKey(DriverName.c_str());
 }
 
+int clWinSetupUninstallService::InUseStep(int remove) {
+  if (DriverName.empty()) return kSetupInitFailed;
+  return StepTo(0, KeepIfShared() ? remove : TotalSteps());
+}
+
 int clWinSetupUninstallService::RemoveFilesStep(int first) {
   if (DoneSteps() == first) {
     RemoveRegistry();

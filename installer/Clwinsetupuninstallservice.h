@@ -25,6 +25,10 @@ class clWinSetupUninstallService : public clSetupItem {
   void RemoveRegistry();
 
  protected:
+  // The first step of every removal: kSetupInitFailed for an empty driver name; else
+  // KeepIfShared, and the item moves on to step remove, or is finished when the driver
+  // stays. 0.
+  int InUseStep(int remove);
   // The last two steps of every removal, once the driver is down: at step first the
   // records go (RemoveRegistry), at first + 1 the driver file, and the item moves on by
   // one step each time. 0.

@@ -10,11 +10,7 @@ enum : int { kCheckInUse, kUnload, kRemoveRegistry, kDeleteFile, kDone };
 
 clWinSetupUninstallVxd::clWinSetupUninstallVxd() { SetTotalSteps(kDone); }
 
-int clWinSetupUninstallVxd::CheckDriverInUse() {
-  if (DriverName.empty()) return kSetupInitFailed;
-  SetDoneSteps(KeepIfShared() ? kUnload : kDone);
-  return 0;
-}
+int clWinSetupUninstallVxd::CheckDriverInUse() { return InUseStep(kUnload); }
 
 int clWinSetupUninstallVxd::DoStep() {
   switch (DoneSteps()) {

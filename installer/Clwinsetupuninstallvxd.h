@@ -10,6 +10,6 @@ class clWinSetupUninstallVxd : public clWinSetupUninstallService {
   clWinSetupUninstallVxd();
 
   int DoStep() override;
-  // Step 0: kSetupInitFailed for an empty driver name, else KeepIfShared.
+  // The first step: InUseStep, on to the unload.
   virtual int CheckDriverInUse();
 };
