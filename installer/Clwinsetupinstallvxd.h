@@ -16,8 +16,8 @@ class clWinSetupInstallVxd : public clWinSetupInstallService {
 
   int DoStep() override;
   std::string GetDriverPath() override { return VxdPath; }
-  // Step 1: NeedsInstall.
+  // The check of the installed driver, once its file is there: NeedsInstall.
   virtual bool CheckDriverInstalled();
-  // Step 3: WriteDriverFile.
+  // The write of the carried file: WriteDriverFile.
   virtual int CreateDriverFile();
 };
