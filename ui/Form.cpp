@@ -107,21 +107,33 @@ bool TForm::WindowRegionBox(RECT& box) const {
 }
 
 void TForm::SetDefaultButton(TControl* button) {
-  if (defaultButton_ && defaultButton_ != cancelButton_) RemoveFreeNotification(defaultButton_);
+  TControl* old = defaultButton_;
   defaultButton_ = button;
   FreeNotification(button);
+  Forget(old);
 }
 
 void TForm::SetCancelButton(TControl* button) {
-  if (cancelButton_ && cancelButton_ != defaultButton_) RemoveFreeNotification(cancelButton_);
+  TControl* old = cancelButton_;
   cancelButton_ = button;
   FreeNotification(button);
+  Forget(old);
 }
 
 void TForm::ControlFocused(TWinControl* control) {
   if (control == this || control == activeControl_) return;
+  TWinControl* old = activeControl_;
   activeControl_ = control;
   FreeNotification(control);
+  Forget(old);
+}
+
+// One control may be the default button, the cancel button and the active control at
+// once: the form stops asking about its destruction only when it holds it in none.
+void TForm::Forget(TControl* control) {
+  if (control && control != defaultButton_ && control != cancelButton_ && control != activeControl_) {
+    RemoveFreeNotification(control);
+  }
 }
 
 void TForm::Notification(TComponent* component, TOperation operation) {

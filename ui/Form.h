@@ -102,6 +102,7 @@ class TForm : public TWinControl {
   DWORD ExStyle() const;
   void ApplyStyle();
   void ApplyRegion();
+  void Forget(TControl* control);
   TWinControl* FocusTarget() const;
   bool MoveAmongRadioButtons(TWinControl* focus, bool forward);
 

@@ -309,6 +309,32 @@ TEST_F(DialogKeysTest, HiddenOrDisabledButtonsAndForgottenButtonsDoNothing) {
   EXPECT_EQ(form->CancelButton(), cancel);
 }
 
+TEST_F(KeyboardTest, TheFormForgetsADestroyedControlWhateverElseItWasBefore) {
+  auto* box = Add<TCheckBox>(form, 10, 10, 200, 18);
+  auto* other = Add<TCheckBox>(form, 10, 40, 200, 18);
+  auto* edit = Add<TEdit>(form, 10, 70, 120, 21);
+  ShowForm();
+  // The focused default button is replaced as default button and destroyed while it is
+  // still the active control.
+  form->SetDefaultButton(box);
+  box->SetFocus();
+  ASSERT_TRUE(PumpAppUntil([&] { return form->ActiveControl() == box; }));
+  form->SetDefaultButton(other);
+  EXPECT_EQ(form->ActiveControl(), box);
+  delete box;
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  // The default and cancel button loses the focus and is destroyed.
+  form->SetCancelButton(other);
+  other->SetFocus();
+  ASSERT_TRUE(PumpAppUntil([&] { return form->ActiveControl() == other; }));
+  edit->SetFocus();
+  ASSERT_TRUE(PumpAppUntil([&] { return form->ActiveControl() == edit; }));
+  delete other;
+  EXPECT_EQ(form->DefaultButton(), nullptr);
+  EXPECT_EQ(form->CancelButton(), nullptr);
+  EXPECT_EQ(form->ActiveControl(), edit);
+}
+
 TEST_F(KeyboardTest, HotKeyEditTakesCombinationsAndCompletesPlainKeys) {
   auto* hotKey = Add<THotKey>(form, 67, 16, 137, 21);
   hotKey->SetRules(HKCOMB_NONE | HKCOMB_S, HOTKEYF_CONTROL | HOTKEYF_ALT);
