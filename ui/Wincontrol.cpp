@@ -85,16 +85,9 @@ HWND ParkingWindow() {
   static HWND parking = nullptr;
   if (!parking || !IsWindow(parking)) {
     const wchar_t kClass[] = L"TParkingWindow";
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW wc = {};
-    if (!GetClassInfoW(instance, kClass, &wc)) {
-      wc = {};
-      wc.lpfnWndProc = &DefWindowProcW;
-      wc.hInstance = instance;
-      wc.lpszClassName = kClass;
-      RegisterClassW(&wc);
-    }
-    parking = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    RegisterWindowClass(kClass, &DefWindowProcW);
+    parking = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   }
   return parking;
 }
