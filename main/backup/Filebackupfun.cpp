@@ -44,8 +44,6 @@ DWORD RecordError(const clFileSplitRecord& record) {
   return record.LastError() ? record.LastError() : static_cast<DWORD>(ERROR_WRITE_FAULT);
 }
 
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
 // The run's temporary folder on the target, as a UTF-16 path.
 std::wstring TempFolderW(char targetLetter) {
   char path[64];
@@ -546,9 +544,9 @@ int ScanSelectionItem(clFileBackupContext& context, const std::wstring& item, cl
   int length = static_cast<int>(item.size());
   // Only paths on a drive ("X:\...") can be backed up; anything else is skipped.
   if (length < 4 || item[1] != L':' || item[2] != L'\\') return 0;
-  wchar_t letter = UpperAscii(item[0]);
+  wchar_t letter = FoldAsciiCase(item[0]);
   // Never the target drive itself, nor a drive that the source tree no longer offers.
-  if (letter == UpperAscii(static_cast<unsigned char>(context.TargetLetter))) return 0;
+  if (letter == FoldAsciiCase(static_cast<unsigned char>(context.TargetLetter))) return 0;
   if (letter > 0xFF || context.IsDriveExcluded(static_cast<char>(letter))) return 0;
 
   if (item.back() == L'*') {

@@ -32,15 +32,13 @@ constexpr size_t kDriveFolderLength = kRootLength + 2;
 // whole, or whose parts do not hold the recorded size.
 constexpr DWORD kSplitFileDamaged = ERROR_FILE_CORRUPT;
 
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
 // The drive letter that a drive-level backup folder name stands for; 0 when the name is
 // not one letter A-Z.
 char DriveLetterOf(const std::wstring& path) {
   if (path.size() < kDriveFolderLength || (path.size() > kDriveFolderLength && path[kDriveFolderLength] != L'\\')) {
     return 0;
   }
-  wchar_t letter = UpperAscii(path[kDriveFolderLength - 1]);
+  wchar_t letter = FoldAsciiCase(path[kDriveFolderLength - 1]);
   return (letter >= L'A' && letter <= L'Z') ? static_cast<char>(letter) : 0;
 }
 

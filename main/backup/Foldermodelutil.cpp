@@ -13,8 +13,6 @@ namespace {
 // Room for the path, "\*" and the NUL.
 wchar_t itemPathBuffer[kItemPathCapacity + 2];
 
-wchar_t FoldAsciiCase(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
 // Length of the text, but no more than limit characters.
 int BoundedLength(const wchar_t* text, int limit) {
   int n = 0;
@@ -76,6 +74,8 @@ clOrvuFolder* WalkToLastComponent(clOrvuFolder* folder, const wchar_t*& text, in
 }
 
 }  // namespace
+
+wchar_t FoldAsciiCase(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
 bool SameItemName(const wchar_t* a, const wchar_t* b, int length) {
   if (!a || !b) return false;

@@ -13,6 +13,9 @@ class clWinFolderFile;
 // Capacity in characters of the path that ItemPath returns, its NUL included.
 constexpr int kItemPathCapacity = 1024;
 
+// The letters a-z as A-Z; every other character as it is: the fold under which item
+// names (and the drive letters of paths) compare.
+wchar_t FoldAsciiCase(wchar_t c);
 // Names are equal when they have the same length and the same characters, the letters
 // A-Z and a-z counting as equal to each other; every other character compares exactly.
 bool SameItemName(const wchar_t* a, const wchar_t* b, int length);
