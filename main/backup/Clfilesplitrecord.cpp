@@ -73,6 +73,11 @@ int PartNumberOf(const wchar_t* name, int length) {
   return (tens - L'0') * 10 + (ones - L'0');
 }
 
+int SplitPartNumberOf(const wchar_t* name, int length) {
+  if (!name || length <= 8 || !SameItemName(name + length - 8, L".split", 6)) return 0;
+  return PartNumberOf(name, length);
+}
+
 int64_t SplitPartsNeeded(uint64_t size) {
   if (SplitPartSize == 0) return 0;
   return static_cast<int64_t>((size + SplitPartSize - 1) / SplitPartSize);
@@ -328,8 +333,7 @@ bool clFileSplitRecord::IsHiddenBackupFile(const wchar_t* path) const {
 }
 
 bool clFileSplitRecord::IsSplitPart(const wchar_t* name, int length) const {
-  if (!name || length <= 8 || !SameItemName(name + length - 8, L".split", 6)) return false;
-  int part = PartNumberOf(name, length);
+  int part = SplitPartNumberOf(name, length);
   if (part == 0) return false;
   int index = FindEntry(name, length - 8, kSplitKindParts);
   return index >= 0 && part < entries_[index].PartCount;

@@ -103,6 +103,9 @@ class clFileSplitRecord {
 
 // The number 1 .. 99 written by the name's last two characters, else 0.
 int PartNumberOf(const wchar_t* name, int length);
+// The part number 1 .. 99 of a name of length characters that ends in ".splitNN", the
+// name of a part beside the file of the first length - 8 characters; else 0.
+int SplitPartNumberOf(const wchar_t* name, int length);
 // Number of parts a split file of that size needs, at SplitPartSize each.
 int64_t SplitPartsNeeded(uint64_t size);
 // "X:\ORVU\Kelvora.Orvu.Split" for the drive letter.

@@ -269,8 +269,7 @@ bool IsNamedLikeAPart(clFileBackupContext& context, const wchar_t* target, clWin
   if (context.SplitRecord->IsHiddenBackupFile(target)) return true;
   const wchar_t* name = node->GetItemName();
   int length = node->NameLength();
-  if (length <= 8 || !SameItemName(name + length - 8, L".split", 6)) return false;
-  int part = PartNumberOf(name, length);
+  int part = SplitPartNumberOf(name, length);
   if (part == 0) return false;
   clOrvuFolderFile* base = FindFileChild(static_cast<clOrvuFolder*>(node->Owner()), name, length - 8);
   return base && NeedsSplit(context, base->Size) && part < SplitPartsNeeded(base->Size);

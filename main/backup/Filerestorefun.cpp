@@ -45,7 +45,7 @@ char DriveLetterOf(const std::wstring& path) {
 // "name.splitNN" (NN 01 to 99) beside a file "name": a part of a split file.
 bool IsPartBesideItsFile(const wchar_t* path) {
   int length = static_cast<int>(std::wcslen(path));
-  if (length <= 8 || !SameItemName(path + length - 8, L".split", 6) || PartNumberOf(path, length) == 0) return false;
+  if (SplitPartNumberOf(path, length) == 0) return false;
   return PathTaken(std::wstring(path, length - 8));
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,18 @@ TEST_F(SplitRecordTest, HiddenFilesAreTheRecordAndTheLaterParts) {
   EXPECT_FALSE(record.IsHiddenBackupFile(nullptr));
   EXPECT_EQ(PartNumberOf(L"x.split99", 9), 99);
   EXPECT_EQ(PartNumberOf(L"x.split9a", 9), 0);
+  // The part name beside its file: ".splitNN" in any letter case after a name.
+  const struct {
+    const wchar_t* name;
+    int part;
+  } parts[] = {
+      {L"x.split01", 1}, {L"x.SPLIT99", 99}, {L"x.split9a", 0}, {L".split01", 0}, {L"x.splot01", 0}, {L"x.zip.z01", 0},
+  };
+  for (const auto& c : parts) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    EXPECT_EQ(SplitPartNumberOf(c.name, static_cast<int>(std::wcslen(c.name))), c.part);
+  }
+  EXPECT_EQ(SplitPartNumberOf(nullptr, 9), 0);
 }
 
 TEST_F(SplitRecordTest, ARecordHeldByAnotherProcessIsNeitherSavedOverNorDeleted) {
