@@ -7,9 +7,9 @@
 // Two counts add up: the percentage is (Done + StepDone) against (Total + StepTotal).
 // The step's users set the totals directly or through the adders; the formatter counts
 // its writes in the step count and its cluster verify in the main count, and polls the
-// cancel flag through the checking adders after every piece of work. Elapsed times come from the unsigned
-// difference of millisecond ticks, so a run stays right when the system's tick count
-// wraps (after 49.7 days of uptime).
+// cancel flag through the checking adders after every piece of work. Elapsed times
+// come from the unsigned difference of millisecond ticks, so a run stays right when the
+// system's tick count wraps (after 49.7 days of uptime).
 #pragma once
 
 #include <windows.h>

@@ -25,7 +25,9 @@ bool DeleteNumberedFiles(const std::wstring& path, int count, const wchar_t* for
 
 }  // namespace
 
-bool DeleteSplitParts(const std::wstring& path, int count) { return DeleteNumberedFiles(path, count, L"%ls.split%02i"); }
+bool DeleteSplitParts(const std::wstring& path, int count) {
+  return DeleteNumberedFiles(path, count, L"%ls.split%02i");
+}
 
 bool DeleteZipVolumes(const std::wstring& path, int count) { return DeleteNumberedFiles(path, count, L"%ls.z%02i"); }
 

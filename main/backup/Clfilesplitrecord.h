@@ -4,9 +4,9 @@
 //
 // The record comes from a removable disk, so every entry is checked when it is loaded
 // and a bad one is dropped on its own (and counted, so that the run can say so). A part
-// count is at most kMaxSplitParts, what the part names ".split01" to ".split99" hold. A record that could not be read for any reason
-// other than its absence is never saved over or deleted: saving it is refused until a
-// later load succeeds.
+// count is at most kMaxSplitParts, what the part names ".split01" to ".split99" hold. A
+// record that could not be read for any reason other than its absence is never saved
+// over or deleted: saving it is refused until a later load succeeds.
 #pragma once
 
 #include <cstdint>

@@ -399,10 +399,10 @@ bool IsBackupTargetChanged(clFileBackupContext& context, const wchar_t* target, 
   if (size != node->Size) return true;
   // A split backup is whole only when every part is there at its size (a copy cut off
   // while its parts were put in place leaves one missing); part 0 carries the time.
-  std::wstring path = target;
   for (int k = 0; k < entry.PartCount; ++k) {
     uint64_t partSize = k + 1 < entry.PartCount ? SplitPartSize : size - SplitPartSize * (entry.PartCount - 1);
-    if (IsFileChanged(context.TargetVolume, SplitPartPath(path, k).c_str(), partSize, k == 0 ? node : nullptr)) return true;
+    std::wstring part = SplitPartPath(target, k);
+    if (IsFileChanged(context.TargetVolume, part.c_str(), partSize, k == 0 ? node : nullptr)) return true;
   }
   return false;
 }

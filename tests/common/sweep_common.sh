@@ -2,9 +2,10 @@
 # compare its "key=value" lines with a table.
 #
 # The rest of the script runs in a private copy of the project's Wine prefix, made in a
-# temporary folder and removed (its wineserver ended) when the script exits. What a sweep changes (the winecfg version, the international
-# settings that a locale change rewrites) never reaches the shared prefix, in which
-# other tests run in parallel. Sets top (the checkout) and WINEPREFIX.
+# temporary folder and removed (its wineserver ended) when the script exits. What a
+# sweep changes (the winecfg version, the international settings that a locale change
+# rewrites) never reaches the shared prefix, in which other tests run in parallel. Sets
+# top (the checkout) and WINEPREFIX.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source_prefix=${WINEPREFIX:-$top/.wine}
 work=$(mktemp -d)
