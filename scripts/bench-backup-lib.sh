@@ -33,7 +33,6 @@ with open(sys.argv[1], "wb") as out:
 small_bytes=$(du -sb "$src/small" | cut -f1)
 sync
 
-now() { date +%s.%N; }
 declare -A times
 # timed NAME COMMAND...: runs the command once and adds its wall-clock seconds to NAME.
 timed() {
@@ -52,8 +51,6 @@ run_ok() {
   wine "$run" "$@" >"$ORVU_DRIVE_WORK/run.out" 2>/dev/null || true
   tr -d '\r' <"$ORVU_DRIVE_WORK/run.out" | grep -q "^result 0 .* failed 0 "
 }
-
-median() { printf '%s\n' $1 | sort -g | sed -n 2p; }
 
 # in_rounds ROUND: calls ROUND with the order of the three ways (run, xcopy, cp) in a
 # first round that warms the machine up (the data just written, Wine's first start) and

@@ -1,4 +1,9 @@
 # Sourced by the benchmarks (scripts/bench-*.sh), after they set top (the checkout).
+# now: the wall clock in seconds. median VALUES: the middle one of three values, given
+# as words of one or more arguments.
+now() { date +%s.%N; }
+median() { printf '%s\n' $* | sort -g | sed -n 2p; }
+
 # bench_prepare PROGRAM DRIVES [BUILD]: sets program to PROGRAM's path in the build
 # folder (BUILD, else build/) and stops when it is not built; runs Wine in the
 # project's prefix without its messages and under a UTF-8 locale; leases DRIVES drive

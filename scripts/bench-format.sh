@@ -17,6 +17,7 @@
 #   scripts/bench-format.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/scripts/bench-env.sh"
 build=${1:-$top/build}
 program="$build/tests/format/test_formatregion.exe"
 dialog="$build/tests/format/test_formatdisk.exe"
@@ -29,8 +30,6 @@ work=$(mktemp -d "$build/bench-format.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 image=$work/region.img
 windows() { printf 'Z:%s' "${1//\//\\}"; }
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 field() { grep -o -E "(^| )$1 [0-9.-]+" <<<"$2" | awk '{print $2}'; }
 fresh() { rm -f "$image"; truncate -s $(($1 * 512)) "$image"; sync; }
 

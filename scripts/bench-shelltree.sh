@@ -26,7 +26,6 @@ for i in range(10000):
 PY
 sync
 
-now() { date +%s.%N; }
 declare -A times
 for round in 1 2 3; do
   echo "bench: round $round"
@@ -44,7 +43,6 @@ for round in 1 2 3; do
   times[ls]="${times[ls]:-} $(python3 -c "print(($(now) - $start) * 1000)")"
 done
 
-median() { printf '%s\n' $1 | sort -g | sed -n 2p; }
 echo "shell tree, median of 3 (milliseconds):"
 printf '  %-44s %8.1f\n' \
   "root at My Computer, painted" "$(median "${times[root]}")" \
