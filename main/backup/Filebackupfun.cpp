@@ -281,6 +281,15 @@ bool PathTaken(const std::wstring& path) {
   return FileBackupApi.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+DWORD OpenFileSize(HANDLE file, uint64_t& size) {
+  DWORD high = 0;
+  SetLastError(0);
+  DWORD low = FileBackupApi.GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return ErrorOr(ERROR_READ_FAULT);
+  size = Uint64FromHalves(high, low);
+  return 0;
+}
+
 void LogNodeFailure(clFileBackupContext& context, const wchar_t* operation, clOrvuFolderItem* node, DWORD code) {
   constexpr int kLongPathCapacity = 32768;
   auto* path = static_cast<wchar_t*>(MemAllocZero(kLongPathCapacity * sizeof(wchar_t)));
@@ -415,17 +424,10 @@ DWORD CopyBackupFile(clFileBackupContext& context, const wchar_t* source, const 
   if (file == INVALID_HANDLE_VALUE) return ErrorOr(ERROR_OPEN_FAILED);
   // What is copied is the file as it is now, which may differ from the scan. (Size and
   // times only: asking for the whole handle information costs a volume query per file.)
-  DWORD high = 0;
-  SetLastError(0);
-  DWORD low = FileBackupApi.GetFileSize(file, &high);
+  uint64_t size = 0;
   FILETIME times[3];
-  DWORD error = 0;
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-    error = ErrorOr(ERROR_READ_FAULT);
-  } else if (!FileBackupApi.GetFileTime(file, &times[0], &times[1], &times[2])) {
-    error = ErrorOr(ERROR_READ_FAULT);
-  }
-  uint64_t size = Uint64FromHalves(high, low);
+  DWORD error = OpenFileSize(file, size);
+  if (!error && !FileBackupApi.GetFileTime(file, &times[0], &times[1], &times[2])) error = ErrorOr(ERROR_READ_FAULT);
   int64_t parts = NeedsSplit(context, size) ? SplitPartsNeeded(size) : 1;
   // More parts than the part names can number cannot be recorded.
   if (!error && parts > kMaxSplitParts) error = ERROR_FILE_TOO_LARGE;

@@ -135,6 +135,8 @@ DWORD CopyChunks(clFileBackupContext& context, HANDLE source, HANDLE target, uin
                  uint64_t total);
 // True when anything, a file or a folder, stands at the path.
 bool PathTaken(const std::wstring& path);
+// The size of an open file, asked through the file-call table: 0 or the error.
+DWORD OpenFileSize(HANDLE file, uint64_t& size);
 
 // Copies one file of the tree (only when changed, with backup type 1).
 int BackupFile(clFileBackupContext& context, char targetLetter, char sourceLetter, clWinFolderFile* node);

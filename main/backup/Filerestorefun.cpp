@@ -96,12 +96,11 @@ class clOpenParts {
     HANDLE part = OpenSourceFile(path.c_str());
     if (part == INVALID_HANDLE_VALUE) return ErrorOr(ERROR_FILE_NOT_FOUND);
     handles_.push_back(part);
-    DWORD high = 0;
-    SetLastError(0);
-    DWORD low = FileBackupApi.GetFileSize(part, &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return ErrorOr(ERROR_READ_FAULT);
-    sizes_.push_back(Uint64FromHalves(high, low));
-    total_ += sizes_.back();
+    uint64_t size = 0;
+    DWORD error = OpenFileSize(part, size);
+    if (error) return error;
+    sizes_.push_back(size);
+    total_ += size;
     return 0;
   }
   size_t Count() const { return handles_.size(); }
