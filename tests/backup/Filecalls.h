@@ -1,7 +1,7 @@
 // Test helpers over the backup engine's file-call table (main/backup/Clfilebackupapi.h):
-// a target volume that reports the file system a test chooses, and a counter of every
-// call the engine makes through the table, for the tests and for the run program's
-// profile of what one file costs.
+// a target volume that reports the file system a test chooses, reads that fail after a
+// number of them, and a counter of every call the engine makes through the table, for
+// the tests and for the run program's profile of what one file costs.
 #pragma once
 
 #include <windows.h>
@@ -50,6 +50,29 @@ class clScopedVolume {
  private:
   clFakeVolume saved_;
   clScopedOverride<decltype(FileBackupApi.GetVolumeInformationA)> slot_;
+};
+
+// Reads through the table succeed this many times while a clScopedFailingReads lives,
+// then fail with error 23 (ERROR_CRC, as a failing disk answers); a negative count
+// leaves the reads as they are.
+inline int& ReadsLeft() {
+  static int left = 0;
+  return left;
+}
+inline BOOL WINAPI FailingReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
+  if (ReadsLeft()-- > 0) return ReadFile(file, buffer, count, done, overlapped);
+  SetLastError(ERROR_CRC);
+  return FALSE;
+}
+class clScopedFailingReads {
+ public:
+  explicit clScopedFailingReads(int reads)
+      : slot_(FileBackupApi.ReadFile, reads >= 0 ? FailingReadFile : FileBackupApi.ReadFile) {
+    ReadsLeft() = reads;
+  }
+
+ private:
+  clScopedOverride<decltype(FileBackupApi.ReadFile)> slot_;
 };
 
 // Counts, by slot name, the calls made through the table while a clFileCallCounter

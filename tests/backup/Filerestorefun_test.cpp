@@ -39,14 +39,6 @@ std::string SecurityBytes(const std::wstring& path) {
   return bytes;
 }
 
-// Reads through the file-call table: this many succeed, the others fail with error 23.
-int readsLeft = 0;
-BOOL WINAPI FailingRead(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
-  if (readsLeft-- > 0) return ReadFile(file, buffer, count, done, overlapped);
-  SetLastError(ERROR_CRC);
-  return FALSE;
-}
-
 // Access lists given through the file-call table, with the path they went to.
 std::vector<std::pair<std::wstring, std::string>> accessGiven;
 BOOL accessAnswer = TRUE;
@@ -258,9 +250,7 @@ TEST_F(RestoreRunTest, AFileThatCannotBeRestoredWholeLeavesThePcFileAsItWas) {
     FILETIME time = AddSeconds(LastWriteTime(Pc(L"Big\\video.img")), -7200);
     ASSERT_TRUE(SetLastWriteTime(Pc(L"Big\\video.img"), time));
 
-    readsLeft = c.reads;
-    clScopedOverride<decltype(FileBackupApi.ReadFile)> reads(FileBackupApi.ReadFile,
-                                                            c.reads >= 0 ? FailingRead : FileBackupApi.ReadFile);
+    clScopedFailingReads reads(c.reads);
     context_.OnFileProgress = [&](int) {
       if (c.cancel) context_.Cancelled = true;
     };

@@ -46,14 +46,6 @@ int Usage() {
   return 2;
 }
 
-// Reads through the file-call table succeed this many times, then fail.
-int readsLeft = 0;
-BOOL WINAPI FailingReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPOVERLAPPED overlapped) {
-  if (readsLeft-- > 0) return ReadFile(file, buffer, count, done, overlapped);
-  SetLastError(ERROR_CRC);
-  return FALSE;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -115,12 +107,8 @@ int wmain(int argc, wchar_t** argv) {
   clScopedOverride<uint64_t> part(SplitPartSize, partSize);
   std::unique_ptr<clFileCallCounter> counter;
   if (countCalls) counter = std::make_unique<clFileCallCounter>();
-  std::unique_ptr<clScopedOverride<decltype(FileBackupApi.ReadFile)>> failingReads;
-  if (failReadAfter >= 0) {
-    readsLeft = failReadAfter;
-    failingReads = std::make_unique<clScopedOverride<decltype(FileBackupApi.ReadFile)>>(FileBackupApi.ReadFile,
-                                                                                        FailingReadFile);
-  }
+  std::unique_ptr<clScopedFailingReads> failingReads;
+  if (failReadAfter >= 0) failingReads = std::make_unique<clScopedFailingReads>(failReadAfter);
   int result = 0;
   if (mode == kBackup) {
     result = RunFileBackup(context);
