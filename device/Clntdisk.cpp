@@ -145,15 +145,11 @@ const char* clNtDisk::GetRevision() { return StorageProductRevision(descriptor_)
 const char* clNtDisk::GetVendorProduct() { return StorageDisplayName(descriptor_); }
 
 bool clNtDisk::ReadDiskSectors(uint64_t first, void* buffer, uint32_t count) {
-  if (count > kMaxTransferSectors) return false;
-  auto read = [&](HANDLE h) { return ReadAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
-  return TransferWithRetry(*this, read);
+  return ReadSectorsWithRetry(*this, first, buffer, count);
 }
 
 bool clNtDisk::WriteDiskSectors(uint64_t first, const void* buffer, uint32_t count) {
-  if (count > kMaxTransferSectors) return false;
-  auto write = [&](HANDLE h) { return WriteAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
-  return TransferWithRetry(*this, write);
+  return WriteSectorsWithRetry(*this, first, buffer, count);
 }
 
 bool clNtDisk::VerifySectors(uint64_t first, uint32_t count) {

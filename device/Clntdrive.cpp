@@ -157,14 +157,10 @@ void clNtDrive::RefreshSize() {
 
 bool clNtDrive::ReadVolumeSectors(uint64_t first, void* buffer, uint32_t count) {
   if (ProxyDriverInUse) return clDrive::ReadVolumeSectors(first, buffer, count);
-  if (count > kMaxTransferSectors) return false;
-  auto read = [&](HANDLE h) { return ReadAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
-  return TransferWithRetry(*this, read);
+  return ReadSectorsWithRetry(*this, first, buffer, count);
 }
 
 bool clNtDrive::WriteVolumeSectors(uint64_t first, const void* buffer, uint32_t count) {
   if (ProxyDriverInUse) return clDrive::WriteVolumeSectors(first, buffer, count);
-  if (count > kMaxTransferSectors) return false;
-  auto write = [&](HANDLE h) { return WriteAtOffset(h, first * kSectorSize, buffer, count * kSectorSize); };
-  return TransferWithRetry(*this, write);
+  return WriteSectorsWithRetry(*this, first, buffer, count);
 }

@@ -59,3 +59,17 @@ bool TransferWithRetry(Device& device, Transfer transfer) {
   device.CloseHandles();
   return transfer(device.GetHandle());
 }
+
+// Reads (writes) count 512-byte sectors from sector first at their byte offset on the
+// device's handle, with the retry rule above. A count above kMaxTransferSectors is
+// refused without a request.
+template <class Device>
+bool ReadSectorsWithRetry(Device& device, uint64_t first, void* buffer, uint32_t count) {
+  if (count > kMaxTransferSectors) return false;
+  return TransferWithRetry(device, [&](HANDLE h) { return ReadAtOffset(h, first * 512, buffer, count * 512); });
+}
+template <class Device>
+bool WriteSectorsWithRetry(Device& device, uint64_t first, const void* buffer, uint32_t count) {
+  if (count > kMaxTransferSectors) return false;
+  return TransferWithRetry(device, [&](HANDLE h) { return WriteAtOffset(h, first * 512, buffer, count * 512); });
+}
