@@ -17,15 +17,6 @@
 
 TFormMsgDialog* FormMsgDialog = nullptr;
 
-namespace {
-
-const wchar_t* TextOf(int id) {
-  const wchar_t* text = GetMsg(id);
-  return text ? text : L"";
-}
-
-}  // namespace
-
 TFormMsgDialog::~TFormMsgDialog() {
   if (FormMsgDialog == this) FormMsgDialog = nullptr;
 }
@@ -170,11 +161,11 @@ bool TFormMsgDialog::ShowMessage(Kind kind, const wchar_t* text) {
   const bool two = kind == kQuestion;
   if (rightButton_) {
     rightButton_->SetButtonVisible(two);
-    if (two) rightButton_->SetCaption(TextOf(NoTextId));
+    if (two) rightButton_->SetCaption(GetMsgOrEmpty(NoTextId));
   }
   if (leftButton_) {
     leftButton_->SetButtonVisible(true);
-    leftButton_->SetCaption(TextOf(two ? YesTextId : OkTextId));
+    leftButton_->SetCaption(GetMsgOrEmpty(two ? YesTextId : OkTextId));
   }
   LblMsg->SetCaption(text);
   // The face that the system takes for the language may draw some character of the text

@@ -26,6 +26,11 @@ bool CreateMsgLanguages();
 // The text of id in the current language, else in English; null when neither has a
 // non-empty text, for id 0, and before CreateMsgLanguages.
 const wchar_t* GetMsg(int32_t id);
+// The same text, or an empty one where GetMsg gives null: for captions, which take no null.
+inline const wchar_t* GetMsgOrEmpty(int32_t id) {
+  const wchar_t* text = GetMsg(id);
+  return text ? text : L"";
+}
 // Font charset of the current language (DEFAULT_CHARSET = 1 without a language).
 uint8_t GetMsgCharset();
 // The current language's code (the default language's when there is no current one)

@@ -30,11 +30,6 @@ namespace {
 const uint32_t kVersion = 20021;
 enum : int { kMsgClose = 20006, kMsgDrive = 20007, kMsgDisk = 20008, kMsgStart = 20015, kMsgWholeDisk = 20106 };
 
-const wchar_t* TextOf(int id) {
-  const wchar_t* text = GetMsg(id);
-  return text ? text : L"";
-}
-
 std::wstring DriveItemText(clDrive* drive) {
   const char* name = drive->GetDeviceName();
   return name ? std::wstring(name, name + strlen(name)) : L"";
@@ -104,10 +99,10 @@ void clFormat32PageList::ApplyLanguage() {
                             static_cast<TControl*>(main->ComboDrive)}) {
     if (control) control->Font()->SetCharset(charset);
   }
-  if (closeButton_) closeButton_->SetCaption(TextOf(kMsgClose));
-  if (startButton_) startButton_->SetCaption(TextOf(kMsgStart));
-  main->LblDisk->SetCaption(TextOf(kMsgDisk));
-  main->LblDrive->SetCaption(TextOf(kMsgDrive));
+  if (closeButton_) closeButton_->SetCaption(GetMsgOrEmpty(kMsgClose));
+  if (startButton_) startButton_->SetCaption(GetMsgOrEmpty(kMsgStart));
+  main->LblDisk->SetCaption(GetMsgOrEmpty(kMsgDisk));
+  main->LblDrive->SetCaption(GetMsgOrEmpty(kMsgDrive));
 }
 
 bool clFormat32PageList::CreateDiskList() {
@@ -179,7 +174,7 @@ void clFormat32PageList::FillDriveCombo(TObject*) {
 void clFormat32PageList::AddDriveEntry(clDrive* drive) {
   TTntComboBox* combo = FormFormatMain ? FormFormatMain->ComboDrive : nullptr;
   if (!combo || combo->IndexOfObject(drive) >= 0) return;
-  combo->AddItem(drive ? DriveItemText(drive) : TextOf(kMsgWholeDisk), drive);
+  combo->AddItem(drive ? DriveItemText(drive) : GetMsgOrEmpty(kMsgWholeDisk), drive);
   // Letters may arrive in any order; the list shows them in letter order.
   if (drive) SortDriveItems();
   if (combo->ItemIndex() < 0) combo->SetItemIndex(0);

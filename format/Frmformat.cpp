@@ -52,11 +52,6 @@ const uint64_t kWholeDiskStart = 63;
 const uint8_t kTypeFat32Lba = 0x0C, kTypeFat16Small = 0x04, kTypeFat16 = 0x06, kTypeFat16Lba = 0x0E;
 const uint32_t kChsCylinders = 1024;
 
-const wchar_t* TextOf(int id) {
-  const wchar_t* text = GetMsg(id);
-  return text ? text : L"";
-}
-
 std::wstring Widen(const char* text) {
   if (!text) return L"";
   const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -238,17 +233,17 @@ void TFormFormat::ApplyLanguage() {
                             static_cast<TControl*>(LblCluster), static_cast<TControl*>(LblDriveName)}) {
     if (control) control->Font()->SetCharset(charset);
   }
-  LblFormatDrive->SetCaption(TextOf(kMsgFormatDrive));
+  LblFormatDrive->SetCaption(GetMsgOrEmpty(kMsgFormatDrive));
   LblDriveName->SetLeft(LblFormatDrive->Left() + LblFormatDrive->Width() + 16);
   // A long disk name wraps inside the dialog instead of running past its edge.
   LblDriveName->SetMaxWidth(ClientWidth() - LblDriveName->Left() - 8);
-  LblWarning->SetCaption(TextOf(kMsgWarning));
-  if (closeButton_) closeButton_->SetCaption(TextOf(kMsgClose));
-  if (startButton_) startButton_->SetCaption(TextOf(kMsgStart));
-  LblBad->SetCaption(TextOf(kMsgBadSpace));
-  LblFree->SetCaption(TextOf(kMsgFreeSpace));
-  LblCapacity->SetCaption(TextOf(kMsgCapacity));
-  CheckQuickFormat->SetCaption(TextOf(kMsgQuickFormat));
+  LblWarning->SetCaption(GetMsgOrEmpty(kMsgWarning));
+  if (closeButton_) closeButton_->SetCaption(GetMsgOrEmpty(kMsgClose));
+  if (startButton_) startButton_->SetCaption(GetMsgOrEmpty(kMsgStart));
+  LblBad->SetCaption(GetMsgOrEmpty(kMsgBadSpace));
+  LblFree->SetCaption(GetMsgOrEmpty(kMsgFreeSpace));
+  LblCapacity->SetCaption(GetMsgOrEmpty(kMsgCapacity));
+  CheckQuickFormat->SetCaption(GetMsgOrEmpty(kMsgQuickFormat));
 }
 
 void TFormFormat::SetDisk(clDisk* disk, uint64_t start, uint64_t count) {
@@ -376,7 +371,7 @@ void TFormFormat::StartClick(TObject*) {
   CheckQuickFormat->SetEnabled(false);
   cancel_ = 0;
   SetRunning(true);
-  closeButton_->SetCaption(TextOf(kMsgCancelled));
+  closeButton_->SetCaption(GetMsgOrEmpty(kMsgCancelled));
 
   engine_->SetStep(step);
   engine_->SetVerify(!CheckQuickFormat->Checked());
@@ -406,7 +401,7 @@ void TFormFormat::StartClick(TObject*) {
   SetRunning(false);
   CheckQuickFormat->SetEnabled(true);
   startButton_->SetButtonEnabled(true);
-  closeButton_->SetCaption(TextOf(kMsgClose));
+  closeButton_->SetCaption(GetMsgOrEmpty(kMsgClose));
 
   if (rc == kFormatOk) {
     LblCluster->Hide();
@@ -448,7 +443,7 @@ void TFormFormat::OnFormatProgress(clWinStep* step) {
     if (const wchar_t* text = ByteSizeText(bad * 512)) STextBad->SetCaption(text);
   }
   if (engine_->CurrentVerifyCluster() != 0) {
-    const wchar_t* text = WFormatStrIntInt(L"%s %lu / %lu", TextOf(kMsgVerifyCluster),
+    const wchar_t* text = WFormatStrIntInt(L"%s %lu / %lu", GetMsgOrEmpty(kMsgVerifyCluster),
                                            engine_->CurrentVerifyCluster(),
                                            static_cast<uint32_t>(engine_->ClusterEnd()));
     LblCluster->SetCaption(text ? text : L"");
