@@ -98,16 +98,16 @@ uint64_t Sectors(const LARGE_INTEGER& bytes) { return static_cast<uint64_t>(byte
 
 int FormatErrorToMessageId(int result) {
   switch (result) {
-    case 0:
+    case kFormatOk:
       return 0;
-    case 3002:
+    case kFormatNoMemory:
       return kMsgAllocFail;
-    case 3003:
-    case 3004:
+    case 3003:  // a read fault as well, though the formatter does not give it
+    case kFormatReadFailed:
       return kMsgReadFail;
-    case 3005:
+    case kFormatWriteFailed:
       return kMsgWriteFail;
-    case 3006:
+    case kFormatCancelled:
       return kMsgCancelled;
     default:
       return kMsgInitFail;
