@@ -461,20 +461,17 @@ bool TFormFormat::ClearPartitionEntry() {
   MemFree(original_);
   original_ = CopyDriveLayout(layout_, 0);
   if (!original_) return false;
-  DRIVE_LAYOUT_INFORMATION* copy = nullptr;
+  if (!wholeDisk_ && partitionIndex_ < 0) return false;
+  DRIVE_LAYOUT_INFORMATION* copy = CopyDriveLayout(layout_, 0);
+  if (!copy) return false;
   if (!wholeDisk_) {
-    if (partitionIndex_ < 0) return false;
     // The volume's entry alone is emptied; the kept layout keeps it for the way back.
-    copy = CopyDriveLayout(layout_, 0);
-    if (!copy) return false;
     PARTITION_INFORMATION& entry = copy->PartitionEntry[partitionIndex_];
     memset(&entry, 0, sizeof(entry));
     entry.RewritePartition = TRUE;
   } else {
     // The whole disk: the four primary entries emptied, and the new partition from the
     // start of the region to the end of the disk is the kept layout's only entry.
-    copy = CopyDriveLayout(layout_, 0);
-    if (!copy) return false;
     copy->PartitionCount = 4;
     layout_->PartitionCount = 4;
     for (int i = 0; i < 4; ++i) {
