@@ -56,12 +56,12 @@ class clHeapFence {
       return EXCEPTION_CONTINUE_SEARCH;
     }
     const auto* address = reinterpret_cast<const BYTE*>(record->ExceptionInformation[1]);
-    for (const auto& block : Current()->sizes_) {
-      const BYTE* end = static_cast<const BYTE*>(block.first) + block.second;
+    for (const auto& block : Current()->blocks_) {
+      const BYTE* end = static_cast<const BYTE*>(block.first) + block.second.size;
       if (address >= end && address < end + 4096) {
         fprintf(stderr, "heap fence: %s at byte %d past the end of a heap block of %d bytes\n",
                 record->ExceptionInformation[0] ? "write" : "read", static_cast<int>(address - end) + 1,
-                static_cast<int>(block.second));
+                static_cast<int>(block.second.size));
         fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 3);
       }
@@ -80,8 +80,7 @@ class clHeapFence {
     BYTE* guard = base + (pages - 1) * page;
     VirtualProtect(guard, page, PAGE_NOACCESS, &old);
     BYTE* block = guard - size;
-    Current()->blocks_[block] = base;
-    Current()->sizes_[block] = size;
+    Current()->blocks_[block] = {base, size};
     return block;
   }
   static BOOL WINAPI FencedFree(HANDLE heap, DWORD flags, LPVOID block) {
@@ -91,8 +90,7 @@ class clHeapFence {
       using HeapFreeFn = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID);
       return reinterpret_cast<HeapFreeFn>(self->realFree_)(heap, flags, block);
     }
-    VirtualFree(it->second, 0, MEM_RELEASE);
-    self->sizes_.erase(block);
+    VirtualFree(it->second.pages, 0, MEM_RELEASE);
     self->blocks_.erase(it);
     return TRUE;
   }
@@ -101,7 +99,10 @@ class clHeapFence {
   void** free_ = nullptr;
   void* realAlloc_ = nullptr;
   void* realFree_ = nullptr;
-  std::map<void*, void*> blocks_;  // block -> its pages
-  std::map<void*, SIZE_T> sizes_;  // block -> the size asked for
+  struct Block {
+    void* pages;  // the start of its pages
+    SIZE_T size;  // the size asked for
+  };
+  std::map<void*, Block> blocks_;
   PVOID handler_ = nullptr;
 };
