@@ -173,7 +173,7 @@ void clSimMachine::PartitionsChanged(clSimDisk* disk) {
   // The partitions as the table now gives them (the layout request's own reading).
   std::vector<Partition> partitions;
   {
-    std::vector<uint8_t> buffer(offsetof(DRIVE_LAYOUT_INFORMATION, PartitionEntry) + 256 * 4 * sizeof(PARTITION_INFORMATION));
+    std::vector<uint8_t> buffer(kLayoutHeader + 256 * 4 * sizeof(PARTITION_INFORMATION));
     DWORD returned = 0;
     clSimHandle none;
     if (disk->Request(none, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, buffer.data(), static_cast<DWORD>(buffer.size()),
