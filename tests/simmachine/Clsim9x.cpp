@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/simmachine/Clsimfieldutil.h"
+
 namespace {
 
 // The driver's memory: one slot per disk, the record at its start and the partition
@@ -45,11 +47,6 @@ const WORD kDosInvalidParameter = 0x57;
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
-}
-
-void PutText(uint8_t* at, const std::string& text, size_t size) {
-  memset(at, ' ', size);
-  memcpy(at, text.data(), std::min(text.size(), size));
 }
 
 template <class T>
@@ -146,10 +143,10 @@ void clSimDiskVxd::LayOut(size_t index) {
   r[kRecTarget] = disk->targetId;
   r[kRecLun] = disk->lun;
   r[kRecAdapter] = disk->pathId;
-  PutText(r + kRecVendor, disk->vendor, 8);
-  PutText(r + kRecProduct, disk->product, 16);
-  PutText(r + kRecRevision, disk->revision, 4);
-  PutText(r + kRecPortName, e.portName, 8);
+  PutBlankPadded(r + kRecVendor, 8, disk->vendor);
+  PutBlankPadded(r + kRecProduct, 16, disk->product);
+  PutBlankPadded(r + kRecRevision, 4, disk->revision);
+  PutBlankPadded(r + kRecPortName, 8, e.portName);
   Put<uint16_t>(r + kRecBytesPerSector, 512);
   for (size_t i = 0; i < nodes; ++i) {
     uint8_t* n = r + kRecordArea + i * kNodeSize;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "tests/simmachine/Clsimfieldutil.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 namespace {
@@ -18,10 +19,6 @@ const uint8_t kIllegalRequest = 0x05, kAbortedCommand = 0x0B;
 const uint8_t kInvalidOpcode = 0x20, kInvalidFieldInCdb = 0x24;
 const uint16_t kButtonBit = 0x0002;  // GPIO1
 const uint16_t kRevisionRegister = 0x720B;
-
-void PutText(std::vector<uint8_t>& data, size_t at, size_t width, const std::string& text) {
-  for (size_t i = 0; i < width; ++i) data[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
-}
 
 std::vector<uint8_t> IdBlock(const char* bytes8to11, bool hash6) {
   std::vector<uint8_t> block(12, 0);
@@ -88,9 +85,9 @@ void clSimChip::Command(const clSimScsiCommand& c, clSimScsiReply& r) {
     data[2] = 0x02;
     data[3] = 0x02;
     data[4] = 40 - 5;
-    PutText(data, 8, 8, disk->vendor);
-    PutText(data, 16, 16, disk->product);
-    PutText(data, 32, 4, disk->revision);
+    PutBlankPadded(&data[8], 8, disk->vendor);
+    PutBlankPadded(&data[16], 16, disk->product);
+    PutBlankPadded(&data[32], 4, disk->revision);
     for (size_t i = 0; i < 4 && i < inquiryCode.size(); ++i) data[36 + i] = static_cast<uint8_t>(inquiryCode[i]);
     data.resize(std::min<size_t>(data.size(), static_cast<size_t>(cdb[3]) << 8 | cdb[4]));
     r.data = data;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tests/simmachine/Clsimfieldutil.h"
 #include "tests/simmachine/Clsimmachine.h"
 
 namespace {
@@ -63,11 +64,6 @@ void PutBigEndian32(uint8_t* at, uint32_t v) {
   at[1] = static_cast<uint8_t>(v >> 16);
   at[2] = static_cast<uint8_t>(v >> 8);
   at[3] = static_cast<uint8_t>(v);
-}
-
-// A text into a fixed field, blank padded.
-void PutText(std::vector<uint8_t>& data, size_t at, size_t width, const std::string& text) {
-  for (size_t i = 0; i < width; ++i) data[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
 }
 
 }  // namespace
@@ -138,9 +134,9 @@ void clSimDisk::StandardScsiCommand(const clSimScsiCommand& c, clSimScsiReply& r
         data[2] = 0x05;                     // SPC-3
         data[3] = 0x02;                     // response data format
         data[4] = 36 - 5;                   // additional length
-        PutText(data, 8, 8, vendor);
-        PutText(data, 16, 16, product);
-        PutText(data, 32, 4, revision);
+        PutBlankPadded(&data[8], 8, vendor);
+        PutBlankPadded(&data[16], 16, product);
+        PutBlankPadded(&data[32], 4, revision);
       }
       data.resize(std::min(data.size(), allocation));
       r.data = data;
