@@ -2,8 +2,8 @@
 // every time, however often they are retried, as a disk with damaged media answers. A
 // request fails when any sector it covers is in the set of its kind. Sector numbers
 // count from the start of the disk; a volume's transfers and verifies reach its disk's
-// sectors. (A verify that reads its sectors, clSimDisk::verifyReadsImage, lives in the
-// .cpp of this unit too.)
+// sectors. (The verify that reads its sectors when clSimDisk::verifyReadsImage is set,
+// clSimDisk::ReadForVerify, lives in the .cpp of this unit too.)
 #pragma once
 
 #include <windows.h>
