@@ -215,7 +215,6 @@ class clSimHub : public clSimEndpoint {
           pipe.EndpointDescriptor.wMaxPacketSize = device->kind == clSimKind::Hub ? 1 : 512;
           const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&pipe);
           reply.insert(reply.end(), bytes, bytes + sizeof(pipe));
-          info = reinterpret_cast<USB_NODE_CONNECTION_INFORMATION*>(reply.data());
         }
       }
     }
