@@ -398,9 +398,7 @@ struct clSimSeam {
     std::string answer;
     if (isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' && !name[2]) {
       clSimLetter l;
-      if (M().DescribeLetter(static_cast<char>(toupper(static_cast<unsigned char>(name[0]))), &l)) {
-        answer = l.ntDeviceName;
-      }
+      if (M().DescribeLetter(name[0], &l)) answer = l.ntDeviceName;  // in either case
     } else {
       answer = M().DosTargetOf(name);  // a volume's interface link
     }
