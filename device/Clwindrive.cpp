@@ -1,15 +1,13 @@
 #include "device/Clwindrive.h"
 
 #include "common/Memutil.h"
-#include "device/Cfgmgrfun.h"
 #include "device/Cldisk.h"
 
 clWinDrive::~clWinDrive() { MemFree(dosTarget_); }
 
 const char* clWinDrive::GetFriendlyName() {
   if (const char* name = GetDeviceName()) return name;
-  if (!clStorage::GetFriendlyName()) SetFriendlyName(GetDevNodeDescriptionA(DevNode()));
-  return clStorage::GetFriendlyName();
+  return DevNodeDescription();
 }
 
 void clWinDrive::Initialize() {
